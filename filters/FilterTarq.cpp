@@ -583,6 +583,19 @@ int TFilterTarq::OpenResultSlices(const std::vector<SResultSlice>& slices)
   return 1;
 }
 
+void TFilterTarq::SetResultBlock(int first, int count)
+{
+  m_slices.clear();
+  m_openSlice = -1;
+  if (count > 0) {
+    // The block has no file to open: it is open while it lasts.
+    m_analysisType = kLinearStatic;
+    m_slices.push_back({std::string(), first, count});
+    m_openSlice = 0;
+  }
+  ResultsChanged();
+}
+
 int TFilterTarq::SelectSliceOf(int kase)
 {
   if (m_slices.empty())
@@ -591,6 +604,8 @@ int TFilterTarq::SelectSliceOf(int kase)
     const SResultSlice& slice = m_slices[size_t(s)];
     if (kase < slice.firstCase || kase >= slice.firstCase + slice.caseCount)
       continue;
+    if (s != m_openSlice && slice.path.empty())
+      return -1;
     if (s != m_openSlice) {
       m_openSlice = -1;
       ModelAPI_CloseResultFile();

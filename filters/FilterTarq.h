@@ -106,6 +106,11 @@ public:
   // in consecutive slices from case 0 covering every case: the first is
   // opened here, the others when a read asks for one of their cases.
   int OpenResultSlices(const std::vector<SResultSlice>& slices);
+  // The linear static results of the cases [first, first + count) that the
+  // library holds while it solves them, with no file: model case
+  // first + i reads as the library's result case i, a case outside the
+  // block reads nothing. A count of 0 ends the block.
+  void SetResultBlock(int first, int count);
   virtual int ReadElementCounts();
   virtual int CheckCoordSystem(int index)
   {

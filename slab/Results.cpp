@@ -327,39 +327,50 @@ bool IsSolverPierNode(int node)
 
 // ---------------------------------------------------------------- envelopes
 
+namespace {
+
+// Adds the current case c's settlement of every plate to the pair (case 0,
+// the dead load, sets it); 0 on a failed read.
+int AddDZCase(TFilterFem& filter, TModelFem& fem, int c, TOrvnDZPair& pair)
+{
+  double* buffer = GetResultBuffers().plateScratch;
+  const int plates = PlateCount(fem);
+  for (int p = 0; p < plates; ++p) {
+    int count = 0, stride = 0;
+    if (!filter.ReadPlateResults(fem.GetPlates()[size_t(p)], 5, -1, 1, 2, 0, &count, &stride, buffer))
+      return 0;
+    // Centroid and corners, DZ third of each record, within the scratch.
+    if (count < 1 || count > kP || stride < kNodeDZ + 1 || count * stride > SResultBuffers::kScratch)
+      return 0;
+    for (int k = 0; k < count; ++k) {
+      const double x = buffer[kNodeDZ + k * stride];
+      const size_t i = size_t(kP * p + k);
+      if (c == 0) {
+        pair.Max[i] = x;
+        pair.Min[i] = x;
+      } else {
+        // -0 where x does not go: x + (-0) is x itself.
+        pair.Max[i] += x > 0 ? x : -0.0;
+        pair.Min[i] += x < 0 ? x : -0.0;
+      }
+    }
+  }
+  return 1;
+}
+
+} // namespace
+
 int BuildDZEnvelope(TModelFem& fem, const std::vector<int>& cases, TOrvnDZPair& pair,
                     const std::function<bool()>& proceed)
 {
   TFilterFem* filter = fem.GetFilter();
   TCaseScope scope(fem);
-  const int plates = PlateCount(fem);
-  pair.Prepare(plates);
+  pair.Prepare(PlateCount(fem));
   if (filter == nullptr || !scope.IsValid())
     return 0;
-  double* buffer = GetResultBuffers().plateScratch;
   for (int c : cases) {
-    if (!scope.Set(c))
+    if (!scope.Set(c) || !AddDZCase(*filter, fem, c, pair))
       return 0;
-    for (int p = 0; p < plates; ++p) {
-      int count = 0, stride = 0;
-      if (!filter->ReadPlateResults(fem.GetPlates()[size_t(p)], 5, -1, 1, 2, 0, &count, &stride, buffer))
-        return 0;
-      // Centroid and corners, DZ third of each record, within the scratch.
-      if (count < 1 || count > kP || stride < kNodeDZ + 1 || count * stride > SResultBuffers::kScratch)
-        return 0;
-      for (int k = 0; k < count; ++k) {
-        const double x = buffer[kNodeDZ + k * stride];
-        const size_t i = size_t(kP * p + k);
-        if (c == 0) {
-          pair.Max[i] = x;
-          pair.Min[i] = x;
-        } else {
-          // -0 where x does not go: x + (-0) is x itself.
-          pair.Max[i] += x > 0 ? x : -0.0;
-          pair.Min[i] += x < 0 ? x : -0.0;
-        }
-      }
-    }
     if (proceed && !proceed())
       return 0;
   }
@@ -387,6 +398,73 @@ void AddToEnvelope(TOrvnMomentSet& set, size_t i, const SOrvnMomentTriple& t, bo
   }
 }
 
+// Adds the current case c's moments of every plate to the set (case 0,
+// the dead load, sets it); 0 on a failed read.
+int AddMomentCase(TFilterFem& filter, TModelFem& fem, int c, TOrvnMomentSet& set)
+{
+  double* buffer = GetResultBuffers().plateScratch;
+  const int plates = PlateCount(fem);
+  for (int p = 0; p < plates; ++p) {
+    TPlate* plate = fem.GetPlates()[size_t(p)];
+    // The plate's points, the centroid first: the corners' smoothed rows
+    // hold all three moments (one read), and so does the centroid's record.
+    SOrvnMomentTriple at[kP];
+    int count = 0, stride = 0;
+    if (!filter.ReadPlateResults(plate, 3, -1, 1, 3, 0, &count, &stride, buffer))
+      return 0;
+    if (count < 0 || count > kP - 1 || stride <= kMomentPositions[2] ||
+        count * stride > SResultBuffers::kScratch)
+      return 0;
+    for (int k = 0; k < count; ++k)
+      for (int m = 0; m < 3; ++m)
+        Governing(at[1 + k], m) = buffer[k * stride + kMomentPositions[m]];
+    int centroid = 0;
+    if (!filter.ReadPlateResults(plate, 3, kMomentPositions[0], 1, 1, 0, &centroid, &stride, buffer))
+      return 0;
+    if (centroid < 1 || stride < 1 || centroid * stride <= kMomentPositions[2] ||
+        centroid * stride > SResultBuffers::kScratch)
+      return 0;
+    for (int m = 0; m < 3; ++m)
+      Governing(at[0], m) = buffer[kMomentPositions[m]];
+    for (size_t k = 0; k < size_t(kP); ++k)
+      AddToEnvelope(set, size_t(kP * p) + k, at[k], c == 0);
+  }
+  return 1;
+}
+
+// The settlement of the alternate loads: the dead load's pair takes the
+// worse of the live-load cells' and the loads' contributions of each sign.
+void CombineAlternateDZ(TOrvnDZPair& dz, const TOrvnDZPair& live, const TOrvnDZPair& loads)
+{
+  for (size_t i = 0; i < dz.Max.size(); ++i) {
+    const double u = std::max(live.Max[i], loads.Max[i]);
+    const double v = std::min(live.Min[i], loads.Min[i]);
+    if (u > 0)
+      dz.Max[i] += u;
+    if (v < 0)
+      dz.Min[i] += v;
+  }
+}
+
+// The moments of the alternate loads: each envelope of the dead load takes
+// the worse group's entry, with its concomitants.
+void CombineAlternateMoments(TOrvnMomentSet& set, const TOrvnMomentSet& live, const TOrvnMomentSet& loads)
+{
+  for (size_t i = 0; i < set.Env[0].size(); ++i)
+    for (int m = 0; m < 3; ++m) {
+      const auto& lp = live.Env[size_t(2 * m)][i];
+      const auto& cp = loads.Env[size_t(2 * m)][i];
+      const auto& pos = Governing(lp, m) >= Governing(cp, m) ? lp : cp;
+      if (Governing(pos, m) > 0)
+        Add(set.Env[size_t(2 * m)][i], pos);
+      const auto& ln = live.Env[size_t(2 * m + 1)][i];
+      const auto& cn = loads.Env[size_t(2 * m + 1)][i];
+      const auto& neg = Governing(ln, m) <= Governing(cn, m) ? ln : cn;
+      if (Governing(neg, m) < 0)
+        Add(set.Env[size_t(2 * m + 1)][i], neg);
+    }
+}
+
 } // namespace
 
 int BuildMomentEnvelope(TModelFem& fem, const std::vector<int>& cases, TOrvnMomentSet& set,
@@ -394,39 +472,12 @@ int BuildMomentEnvelope(TModelFem& fem, const std::vector<int>& cases, TOrvnMome
 {
   TFilterFem* filter = fem.GetFilter();
   TCaseScope scope(fem);
-  const int plates = PlateCount(fem);
-  set.Prepare(plates);
+  set.Prepare(PlateCount(fem));
   if (filter == nullptr || !scope.IsValid())
     return 0;
-  double* buffer = GetResultBuffers().plateScratch;
   for (int c : cases) {
-    if (!scope.Set(c))
+    if (!scope.Set(c) || !AddMomentCase(*filter, fem, c, set))
       return 0;
-    for (int p = 0; p < plates; ++p) {
-      TPlate* plate = fem.GetPlates()[size_t(p)];
-      // The plate's points, the centroid first: the corners' smoothed rows
-      // hold all three moments (one read), and so does the centroid's record.
-      SOrvnMomentTriple at[kP];
-      int count = 0, stride = 0;
-      if (!filter->ReadPlateResults(plate, 3, -1, 1, 3, 0, &count, &stride, buffer))
-        return 0;
-      if (count < 0 || count > kP - 1 || stride <= kMomentPositions[2] ||
-          count * stride > SResultBuffers::kScratch)
-        return 0;
-      for (int k = 0; k < count; ++k)
-        for (int m = 0; m < 3; ++m)
-          Governing(at[1 + k], m) = buffer[k * stride + kMomentPositions[m]];
-      int centroid = 0;
-      if (!filter->ReadPlateResults(plate, 3, kMomentPositions[0], 1, 1, 0, &centroid, &stride, buffer))
-        return 0;
-      if (centroid < 1 || stride < 1 || centroid * stride <= kMomentPositions[2] ||
-          centroid * stride > SResultBuffers::kScratch)
-        return 0;
-      for (int m = 0; m < 3; ++m)
-        Governing(at[0], m) = buffer[kMomentPositions[m]];
-      for (size_t k = 0; k < size_t(kP); ++k)
-        AddToEnvelope(set, size_t(kP * p) + k, at[k], c == 0);
-    }
     if (proceed && !proceed())
       return 0;
   }
@@ -532,14 +583,8 @@ int TOrvnSlabResults::EnsureDZ()
     TOrvnDZPair live, loads;
     ok = BuildDZEnvelope(*fem, lists.D, m_dz, Ticker()) && BuildDZEnvelope(*fem, lists.L, live, Ticker()) &&
          BuildDZEnvelope(*fem, lists.C, loads, Ticker());
-    for (size_t i = 0; ok && i < m_dz.Max.size(); ++i) {
-      const double u = std::max(live.Max[i], loads.Max[i]);
-      const double v = std::min(live.Min[i], loads.Min[i]);
-      if (u > 0)
-        m_dz.Max[i] += u;
-      if (v < 0)
-        m_dz.Min[i] += v;
-    }
+    if (ok)
+      CombineAlternateDZ(m_dz, live, loads);
   } else {
     ok = BuildDZEnvelope(*fem, AllLoadCases(*fem), m_dz, Ticker());
   }
@@ -566,19 +611,8 @@ int TOrvnSlabResults::EnsureMoments()
     ok = BuildMomentEnvelope(*fem, lists.D, m_moments, Ticker()) &&
          BuildMomentEnvelope(*fem, lists.L, live, Ticker()) &&
          BuildMomentEnvelope(*fem, lists.C, loads, Ticker()) && (!smooth || SmoothMoments(*fem, loads));
-    for (size_t i = 0; ok && i < m_moments.Env[0].size(); ++i)
-      for (int m = 0; m < 3; ++m) {
-        const auto& lp = live.Env[size_t(2 * m)][i];
-        const auto& cp = loads.Env[size_t(2 * m)][i];
-        const auto& pos = Governing(lp, m) >= Governing(cp, m) ? lp : cp;
-        if (Governing(pos, m) > 0)
-          Add(m_moments.Env[size_t(2 * m)][i], pos);
-        const auto& ln = live.Env[size_t(2 * m + 1)][i];
-        const auto& cn = loads.Env[size_t(2 * m + 1)][i];
-        const auto& neg = Governing(ln, m) <= Governing(cn, m) ? ln : cn;
-        if (Governing(neg, m) < 0)
-          Add(m_moments.Env[size_t(2 * m + 1)][i], neg);
-      }
+    if (ok)
+      CombineAlternateMoments(m_moments, live, loads);
   } else {
     ok = BuildMomentEnvelope(*fem, AllLoadCases(*fem), m_moments, Ticker()) &&
          (!smooth || SmoothMoments(*fem, m_moments));
@@ -677,10 +711,24 @@ int TOrvnSlabResults::Prepare(IOrvnProgress* progress)
   m_progress = progress;
   m_done = 0;
   m_cancelled = false;
-  // Each envelope reads every case once; the stresses count as one step.
+  // Both envelopes from one reading of every case when neither is there;
+  // else each envelope reads every case. The stresses count as one step.
   const int cases = fem != nullptr && m_model != nullptr ? int(AllLoadCases(*fem).size()) : 0;
-  m_total = (m_dz.IsEmpty() ? cases : 0) + (m_moments.IsEmpty() ? cases : 0) + 1;
-  int ok = EnsureDZ() && EnsureMoments();
+  const bool together =
+      cases > 0 && m_dz.IsEmpty() && m_moments.IsEmpty() && !m_failed[kDZ] && !m_failed[kMoments];
+  m_total = together ? cases + 1 : (m_dz.IsEmpty() ? cases : 0) + (m_moments.IsEmpty() ? cases : 0) + 1;
+  if (together) {
+    // A read that fails leaves both empty: each is then read on its own,
+    // to keep what can be read.
+    TOrvnEnvelopeBlocks blocks(*m_model, *fem, TOrvnEnvelopeBlocks::kSlab);
+    TOrvnDZPair dz;
+    TOrvnMomentSet moments;
+    if (blocks.AddCases(0, cases, Ticker()) && blocks.FinishSlab(dz, moments)) {
+      m_dz = std::move(dz);
+      m_moments = std::move(moments);
+    }
+  }
+  int ok = !m_cancelled && EnsureDZ() && EnsureMoments();
   if (ok && !m_cancelled) {
     ok = EnsurePrincipalStresses() && EnsureSectionStresses();
     if (m_progress != nullptr)
@@ -692,6 +740,14 @@ int TOrvnSlabResults::Prepare(IOrvnProgress* progress)
     return -1;
   }
   return ok;
+}
+
+void TOrvnSlabResults::Adopt(TOrvnDZPair&& dz, TOrvnMomentSet&& moments)
+{
+  Fem();
+  Clear();
+  m_dz = std::move(dz);
+  m_moments = std::move(moments);
 }
 
 double TOrvnSlabResults::GetGroundStressOffset() const
@@ -828,76 +884,220 @@ void RegisterSlabResultComponents()
 
 // ---------------------------------------------------------------- piers
 
-int BuildEnvelopes(const TOrvnModel& model, TModelFem& fem, TOrvnPierResults& A, TOrvnPierResults& B,
-                   const TOrvnPierNodeTest& isPierNode)
-{
-  const size_t nodes = fem.GetNodes().size();
-  for (TOrvnPierResults* r : {&A, &B})
-    for (auto& e : r->Envelopes)
-      e.assign(nodes, SOrvnNodeTriple());
-  A.DeadDZ.assign(nodes, 0.0);
-  A.WorstDZ.assign(nodes, 0.0);
+namespace {
 
-  const TOrvnStandard* standard = model.GetStandard();
-  const TOrvnConcrete* concrete = standard != nullptr ? standard->GetConcrete() : nullptr;
-  TFilterFem* filter = fem.GetFilter();
-  TCaseScope scope(fem);
-  if (concrete == nullptr || model.Section == nullptr || filter == nullptr || !scope.IsValid())
-    return 0;
-  const double gammaG = standard->GetStandardType() == kStandardCSA ? 1.25 : 1.3;
-  const double gammaQ = 1.5;
+// The pier node envelopes formed a case at a time: Start prepares them,
+// AddCase adds the current case, Finish turns displacements into forces.
+class TPierEnvelopes {
+public:
+  TPierEnvelopes(TOrvnPierResults& A, TOrvnPierResults& B) : m_A(A), m_B(B) {}
 
-  std::vector<char> pier(nodes);
-  for (size_t n = 0; n < nodes; ++n)
-    pier[n] = isPierNode(fem.GetNodes()[n]->GetNumber());
+  // 0 without the materials, the section or the solver filter.
+  int Start(const TOrvnModel& model, TModelFem& fem, const TOrvnPierNodeTest& isPierNode)
+  {
+    const size_t nodes = fem.GetNodes().size();
+    for (TOrvnPierResults* r : {&m_A, &m_B})
+      for (auto& e : r->Envelopes)
+        e.assign(nodes, SOrvnNodeTriple());
+    m_A.DeadDZ.assign(nodes, 0.0);
+    m_A.WorstDZ.assign(nodes, 0.0);
+    const TOrvnStandard* standard = model.GetStandard();
+    const TOrvnConcrete* concrete = standard != nullptr ? standard->GetConcrete() : nullptr;
+    if (concrete == nullptr || model.Section == nullptr || fem.GetFilter() == nullptr ||
+        fem.GetLoadCaseManager(1) == nullptr)
+      return 0;
+    m_gammaG = standard->GetStandardType() == kStandardCSA ? 1.25 : 1.3;
+    m_pier.assign(nodes, 0);
+    for (size_t n = 0; n < nodes; ++n)
+      m_pier[n] = isPierNode(fem.GetNodes()[n]->GetNumber());
+    return 1;
+  }
 
-  auto add = [](SOrvnNodeTriple& to, const SOrvnNodeTriple& t, double f) {
-    to.DZ += f * t.DZ;
-    to.RX += f * t.RX;
-    to.RY += f * t.RY;
-  };
-  double values[64] = {};
-  for (int j = 0; j < scope.GetLoadCaseCount(); ++j) {
-    scope.Set(j);
-    for (size_t n = 0; n < nodes; ++n) {
-      if (!pier[n])
+  // Adds the current case j; 0 on a failed read.
+  int AddCase(TFilterFem& filter, TModelFem& fem, int j)
+  {
+    auto add = [](SOrvnNodeTriple& to, const SOrvnNodeTriple& t, double f) {
+      to.DZ += f * t.DZ;
+      to.RX += f * t.RX;
+      to.RY += f * t.RY;
+    };
+    double values[64] = {};
+    for (size_t n = 0; n < m_pier.size(); ++n) {
+      if (!m_pier[n])
         continue;
-      if (!filter->ReadNodeResults(fem.GetNodes()[n], 0, values))
+      if (!filter.ReadNodeResults(fem.GetNodes()[n], 0, values))
         return 0;
       const SOrvnNodeTriple t{values[kNodeDZ], values[kNodeRX], values[kNodeRY]};
       if (j == 0) {
         for (int e = 0; e < 6; ++e) {
-          B.Envelopes[size_t(e)][n] = t;
-          A.Envelopes[size_t(e)][n] = {gammaG * t.DZ, gammaG * t.RX, gammaG * t.RY};
+          m_B.Envelopes[size_t(e)][n] = t;
+          m_A.Envelopes[size_t(e)][n] = {m_gammaG * t.DZ, m_gammaG * t.RX, m_gammaG * t.RY};
         }
-        A.DeadDZ[n] = A.WorstDZ[n] = gammaG * t.DZ;
+        m_A.DeadDZ[n] = m_A.WorstDZ[n] = m_gammaG * t.DZ;
         continue;
       }
       const double parts[3] = {t.DZ, t.RX, t.RY};
       for (int m = 0; m < 3; ++m) {
         const size_t e = size_t(TOrvnPierResults::Index(m, parts[m] < 0 ? 0 : 1));
-        add(B.Envelopes[e][n], t, 1.0);
-        add(A.Envelopes[e][n], t, gammaQ);
+        add(m_B.Envelopes[e][n], t, 1.0);
+        add(m_A.Envelopes[e][n], t, kGammaQ);
       }
       if (t.DZ < 0)
-        A.WorstDZ[n] += gammaQ * t.DZ;
+        m_A.WorstDZ[n] += kGammaQ * t.DZ;
     }
+    return 1;
   }
 
   // Displacements to pier forces: the soil under one dome module, and the
   // rotational springs of the piers that are slender enough to count.
-  const TOrvanaObject& dome = model.Area.GetDome();
-  const double cell = dome.ModuleX * dome.ModuleY;
-  const double k = model.Area.GetEffectiveWinkler();
-  const double D = model.Lunetta.Diameter;
-  const double I = std::numbers::pi * D * D * D * D / 64;
-  const double o = model.SlendernessLimit >= model.Lunetta.GetSlenderness()
-                       ? 0.0
-                       : concrete->Ecm * I / (model.Section->TopThickness / 2 + model.Lunetta.Height);
-  for (TOrvnPierResults* r : {&A, &B})
-    for (auto& e : r->Envelopes)
-      for (SOrvnNodeTriple& t : e)
-        t = {cell * k * t.DZ, 3 * o * t.RX, 3 * o * t.RY};
+  void Finish(const TOrvnModel& model)
+  {
+    const TOrvanaObject& dome = model.Area.GetDome();
+    const double cell = dome.ModuleX * dome.ModuleY;
+    const double k = model.Area.GetEffectiveWinkler();
+    const double D = model.Lunetta.Diameter;
+    const double I = std::numbers::pi * D * D * D * D / 64;
+    const double o = model.SlendernessLimit >= model.Lunetta.GetSlenderness()
+                         ? 0.0
+                         : model.GetStandard()->GetConcrete()->Ecm * I /
+                               (model.Section->TopThickness / 2 + model.Lunetta.Height);
+    for (TOrvnPierResults* r : {&m_A, &m_B})
+      for (auto& e : r->Envelopes)
+        for (SOrvnNodeTriple& t : e)
+          t = {cell * k * t.DZ, 3 * o * t.RX, 3 * o * t.RY};
+  }
+
+private:
+  static constexpr double kGammaQ = 1.5;
+  TOrvnPierResults& m_A;
+  TOrvnPierResults& m_B;
+  double m_gammaG = 1.3;
+  std::vector<char> m_pier;
+};
+
+} // namespace
+
+int BuildEnvelopes(const TOrvnModel& model, TModelFem& fem, TOrvnPierResults& A, TOrvnPierResults& B,
+                   const TOrvnPierNodeTest& isPierNode)
+{
+  TPierEnvelopes envelopes(A, B);
+  if (!envelopes.Start(model, fem, isPierNode))
+    return 0;
+  TCaseScope scope(fem);
+  for (int j = 0; j < scope.GetLoadCaseCount(); ++j) {
+    scope.Set(j);
+    if (!envelopes.AddCase(*fem.GetFilter(), fem, j))
+      return 0;
+  }
+  envelopes.Finish(model);
+  return 1;
+}
+
+// ---------------------------------------------------------------- blocks
+
+struct TOrvnEnvelopeBlocks::TState {
+  TState() : piers(A, B) {}
+  // Where each case goes: -1 nowhere, else its envelope group (0 every
+  // case, or the dead load, the live-load cells and the loads of
+  // alternate loads).
+  std::vector<int> group;
+  std::array<TOrvnDZPair, 3> dz;
+  std::array<TOrvnMomentSet, 3> moments;
+  TOrvnPierResults A, B;
+  TPierEnvelopes piers;
+};
+
+TOrvnEnvelopeBlocks::TOrvnEnvelopeBlocks(const TOrvnModel& model, TModelFem& fem, unsigned what,
+                                         const TOrvnPierNodeTest& isPierNode)
+    : m_model(model), m_fem(fem), m_what(what), m_state(std::make_unique<TState>())
+{
+  TCombiManager* cases = fem.GetLoadCaseManager(1);
+  const int count = cases != nullptr ? cases->GetLoadCaseCount() : 0;
+  m_failed = fem.GetFilter() == nullptr || cases == nullptr;
+  if (m_what & kSlab) {
+    TState& s = *m_state;
+    s.group.assign(size_t(std::max(count, 0)), m_model.AlternateLoads ? -1 : 0);
+    if (m_model.AlternateLoads) {
+      // A group reads its cases in its list's order, the order of the
+      // blocks only when the list rises.
+      const SOrvnCaseLists lists = GetSlabCaseLists(m_model);
+      const std::vector<int>* groups[3] = {&lists.D, &lists.L, &lists.C};
+      for (int g = 0; g < 3; ++g)
+        for (size_t i = 0; i < groups[g]->size(); ++i) {
+          const int c = (*groups[g])[i];
+          if (c < 0 || c >= count || s.group[size_t(c)] != -1 || (i > 0 && c <= (*groups[g])[i - 1]))
+            m_failed = true;
+          else
+            s.group[size_t(c)] = g;
+        }
+    }
+    const int groups = m_model.AlternateLoads ? 3 : 1;
+    for (int g = 0; g < groups; ++g) {
+      s.dz[size_t(g)].Prepare(PlateCount(fem));
+      s.moments[size_t(g)].Prepare(PlateCount(fem));
+    }
+  }
+  if ((m_what & kPiers) && !m_state->piers.Start(model, fem, isPierNode))
+    m_failed = true;
+}
+
+TOrvnEnvelopeBlocks::~TOrvnEnvelopeBlocks() = default;
+
+int TOrvnEnvelopeBlocks::AddCases(int first, int count, const std::function<bool()>& proceed)
+{
+  if (m_failed || first != m_next || count < 0) {
+    m_failed = true;
+    return 0;
+  }
+  TFilterFem& filter = *m_fem.GetFilter();
+  TCaseScope scope(m_fem);
+  TState& s = *m_state;
+  for (int c = first; c < first + count; ++c) {
+    bool ok = scope.Set(c);
+    if (ok && (m_what & kSlab)) {
+      if (size_t(c) >= s.group.size())
+        ok = false;
+      else if (const int g = s.group[size_t(c)]; g >= 0)
+        ok = AddDZCase(filter, m_fem, c, s.dz[size_t(g)]) &&
+             AddMomentCase(filter, m_fem, c, s.moments[size_t(g)]);
+    }
+    if (ok && (m_what & kPiers))
+      ok = s.piers.AddCase(filter, m_fem, c);
+    if (!ok || (proceed && !proceed())) {
+      m_failed = true;
+      return 0;
+    }
+    m_next = c + 1;
+  }
+  return 1;
+}
+
+int TOrvnEnvelopeBlocks::FinishSlab(TOrvnDZPair& dz, TOrvnMomentSet& moments)
+{
+  TState& s = *m_state;
+  if (m_failed || !(m_what & kSlab) || size_t(m_next) != s.group.size())
+    return 0;
+  if (m_model.AlternateLoads) {
+    CombineAlternateDZ(s.dz[0], s.dz[1], s.dz[2]);
+    if (m_model.SmoothMoments && !SmoothMoments(m_fem, s.moments[2]))
+      return 0;
+    CombineAlternateMoments(s.moments[0], s.moments[1], s.moments[2]);
+  } else if (m_model.SmoothMoments && !SmoothMoments(m_fem, s.moments[0])) {
+    return 0;
+  }
+  dz = std::move(s.dz[0]);
+  moments = std::move(s.moments[0]);
+  return 1;
+}
+
+int TOrvnEnvelopeBlocks::FinishPiers(TOrvnPierResults& A, TOrvnPierResults& B)
+{
+  TCombiManager* cases = m_fem.GetLoadCaseManager(1);
+  if (m_failed || !(m_what & kPiers) || cases == nullptr || m_next != cases->GetLoadCaseCount())
+    return 0;
+  m_state->piers.Finish(m_model);
+  A = std::move(m_state->A);
+  B = std::move(m_state->B);
   return 1;
 }
 

@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "slab/PierResults.h"
@@ -107,6 +108,10 @@ public:
   // progress after each load case read: 1 when filled, 0 when a cache
   // could not be, -1 when the progress cancelled (every cache is then empty).
   int Prepare(IOrvnProgress* progress);
+  // Takes the settlement and moment envelopes formed while the bound
+  // model's analysis was solved (TOrvnEnvelopeBlocks::FinishSlab); the
+  // other quantities follow from them on request.
+  void Adopt(TOrvnDZPair&& dz, TOrvnMomentSet&& moments);
 
   // The five point values of plate p for a slab component; 0 without them.
   int GetPointValues(int id, int plate, double (&values)[kSlabPointsPerPlate]);
@@ -179,6 +184,47 @@ int SmoothMoments(TModelFem& fem, TOrvnMomentSet& set);
 // moments. 1 on success, 0 on a failed read.
 int BuildEnvelopes(const TOrvnModel& model, TModelFem& fem, TOrvnPierResults& A, TOrvnPierResults& B,
                    const TOrvnPierNodeTest& isPierNode = IsSolverPierNode);
+// The envelopes formed a block of load cases at a time, while the solve
+// holds their results: the slab's settlement and moments (each case read
+// once for both), and the pier node envelopes of the pier pass. The cases
+// come in model order, each block after the one before; every envelope
+// then sees the same operations in the same order as the Build* steps
+// reading every case at the end, so the values are the same to the bit.
+class TOrvnEnvelopeBlocks {
+public:
+  enum : unsigned { kSlab = 1, kPiers = 2 };
+  // Empty envelopes of the analysis' plates and nodes for what is asked
+  // (kSlab, kPiers or both); the piers need the model's materials.
+  TOrvnEnvelopeBlocks(const TOrvnModel& model, TModelFem& fem, unsigned what,
+                      const TOrvnPierNodeTest& isPierNode = IsSolverPierNode);
+  ~TOrvnEnvelopeBlocks();
+  TOrvnEnvelopeBlocks(const TOrvnEnvelopeBlocks&) = delete;
+  TOrvnEnvelopeBlocks& operator=(const TOrvnEnvelopeBlocks&) = delete;
+
+  // Adds the cases [first, first + count), readable now through the
+  // model's filter, to every envelope; `proceed`, when given, is asked
+  // after each case. 0 on a failed read, a stop, or cases that do not
+  // follow the ones added before (the envelopes are then unusable).
+  int AddCases(int first, int count, const std::function<bool()>& proceed = {});
+  // The cases added so far (the next block starts there).
+  int GetCasesAdded() const { return m_next; }
+  // After the last block: the alternate loads' combination and the
+  // smoothing of the moments, as the model asks. 0 when a block failed,
+  // a case is missing or the smoothing finds no node grid.
+  int FinishSlab(TOrvnDZPair& dz, TOrvnMomentSet& moments);
+  // After the last block: the pier forces of the node envelopes.
+  int FinishPiers(TOrvnPierResults& A, TOrvnPierResults& B);
+
+private:
+  struct TState;
+  const TOrvnModel& m_model;
+  TModelFem& m_fem;
+  unsigned m_what;
+  int m_next = 0;
+  bool m_failed = false;
+  std::unique_ptr<TState> m_state;
+};
+
 // Share of the factored dead-load settlement in the worst settlement at the
 // node, at least 0; 0 for a node outside the records.
 double GetSustainedRatio(const TOrvnPierResults& A, int node);

@@ -15,6 +15,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -427,16 +428,22 @@ double Since(Clock::time_point start)
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-// Bytes the process has asked of read() and its kin so far (rchar).
-double ReadBytes()
+// Bytes the process has asked of read() or write() and their kin so far
+// (rchar, wchar).
+double IoBytes(const char* which)
 {
   std::ifstream io("/proc/self/io");
   std::string key;
   double value = 0;
   while (io >> key >> value)
-    if (key == "rchar:")
+    if (key == which)
       return value;
   return -1;
+}
+
+double ReadBytes()
+{
+  return IoBytes("rchar:");
 }
 
 // The process's minor page faults so far (memory the kernel had to hand
@@ -840,7 +847,9 @@ std::unique_ptr<TOrvnModel> RackWarehouse(const SRackLayout& layout)
 // Each layout in a process of its own: the plates of its automatic mesh
 // against the plain plates of that size; with solve, the wait of Solve &
 // Verify as the report page runs it (the envelopes included) and the peak
-// memory, else the peak of the model's build alone.
+// memory, else the peak of the model's build alone; the load cases, and
+// the bytes the process wrote (wchar: the result files, whether or not
+// they reached the disk).
 TCounters MeasureRackLayout(const SRackLayout& layout, bool solve)
 {
   TCounters counters;
@@ -855,17 +864,21 @@ TCounters MeasureRackLayout(const SRackLayout& layout, bool solve)
   counters["mesh_m"] = size;
   counters["plain_plates"] = model->Area.Grid.CountPlates(model->Area.GetRect(), size);
   sync();
+  const double written = IoBytes("wchar:");
   const Clock::time_point start = Clock::now();
   const bool ok = solve ? model->SolveAndVerify().Ok : model->BuildSolverModel(0) != 0;
   counters[solve ? "wait_s" : "build_s"] = Since(start);
+  counters["written_MB"] = (IoBytes("wchar:") - written) / 1e6;
   if (!ok) {
     counters["failed"] = 1;
     counters["refused"] = 1;
     return counters;
   }
-  int plates = 0;
+  int plates = 0, cases = 0;
   ModelAPI_NumElement(2, &plates);
+  ModelAPI_NumLoadCase(&cases);
   counters["plates"] = plates;
+  counters["cases"] = cases;
   counters["plates_to_plain"] = plates / counters["plain_plates"];
   counters["peak_MB"] = PeakResidentMiB() * 1048576.0 / 1e6;
   model->Analysis.Processor = nullptr;
@@ -886,6 +899,67 @@ void SlabRackLayout(benchmark::State& state)
   }
 }
 
+// The settlement and moment envelopes of a solved layout read again from
+// its result files by both roads: the caches (the settlement, then the
+// moments, every case read for each) and the blocks (every case read once
+// for both, as the solve will hand them over), in one process; same_bits
+// is 1 when both give the same envelopes to the bit.
+TCounters MeasureEnvelopeRoads(const SRackLayout& layout)
+{
+  TCounters counters;
+  auto model = RackWarehouse(layout);
+  model->SetMeshSize(1, 0);
+  if (!model->BuildSolverModel(0) || !model->Solve()) {
+    counters["failed"] = 1;
+    return counters;
+  }
+  TModelFem& fem = *model->Analysis.ModelFem;
+  int plates = 0, cases = 0;
+  ModelAPI_NumElement(2, &plates);
+  ModelAPI_NumLoadCase(&cases);
+  counters["plates"] = plates;
+  counters["cases"] = cases;
+  counters["files"] = double(model->ResultFiles.size());
+  TOrvnSlabResults& results = GetSlabResults();
+  results.Bind(model.get());
+  Clock::time_point start = Clock::now();
+  const bool cached = results.EnsureDZ() && results.EnsureMoments();
+  counters["cache_envelopes_s"] = Since(start);
+  start = Clock::now();
+  TOrvnDZPair dz;
+  TOrvnMomentSet moments;
+  TOrvnEnvelopeBlocks blocks(*model, fem, TOrvnEnvelopeBlocks::kSlab);
+  const bool formed = blocks.AddCases(0, cases) && blocks.FinishSlab(dz, moments);
+  counters["block_envelopes_s"] = Since(start);
+  if (!cached || !formed) {
+    counters["failed"] = 1;
+    return counters;
+  }
+  auto same = [](const auto& a, const auto& b) {
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(a[0])) == 0;
+  };
+  bool bits = same(dz.Max, results.GetDZ().Max) && same(dz.Min, results.GetDZ().Min);
+  for (size_t e = 0; e < moments.Env.size(); ++e)
+    bits = bits && same(moments.Env[e], results.GetMoments().Env[e]);
+  counters["same_bits"] = bits ? 1 : 0;
+  counters["peak_MB"] = PeakResidentMiB() * 1048576.0 / 1e6;
+  GetSlabResults().Bind(nullptr);
+  model->ClearAnalysis();
+  return counters;
+}
+
+void SlabRackLayoutEnvelopes(benchmark::State& state)
+{
+  const SRackLayout& layout = kRackLayouts[state.range(0)];
+  for (auto _ : state) {
+    const TCounters counters = InChild([&] { return MeasureEnvelopeRoads(layout); });
+    for (const auto& [name, value] : counters)
+      state.counters[name] = value;
+    if (counters.count("failed"))
+      state.SkipWithError("the warehouse's envelopes were not formed");
+  }
+}
+
 // Grids of 10 × 10 (121 cases, the warehouse) and 5 × 5 (46 cases). The
 // builds are timed once: a first build (run each in a process of its own),
 // and a rebuild after one build.
@@ -899,6 +973,8 @@ BENCHMARK(ExportsSolve)->Arg(10)->Arg(5)->Unit(benchmark::kMillisecond)->Iterati
 BENCHMARK(SlabUserWait)->Unit(benchmark::kSecond)->Iterations(1);
 // Layout, then 1 to solve and verify, 0 to build the model only.
 BENCHMARK(SlabRackLayout)->ArgsProduct({{0, 1, 2, 3, 4}, {0, 1}})->Unit(benchmark::kSecond)->Iterations(1);
+// Layouts 1 (30 × 30 m) and 2 (50 × 50 m), staggered.
+BENCHMARK(SlabRackLayoutEnvelopes)->Arg(1)->Arg(2)->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(WarehousePostProcessing)
     ->Args({10, 0})
     ->Args({10, 1})

@@ -42,6 +42,8 @@ public:
   {
     const int c = CurrentCase();
     ++plateReads;
+    caseVisits += c != lastCase;
+    lastCase = c;
     if (c == failCase && (failKind < 0 || kind == failKind))
       return 0;
     const size_t base = size_t(kPoints * plate->GetNumber());
@@ -99,6 +101,9 @@ public:
   int failCase = -1;
   int failKind = -1;
   int plateReads = 0;
+  // Plate reads of a case after reads of another.
+  int caseVisits = 0;
+  int lastCase = -1;
 };
 
 class SlabResults : public ::testing::Test {
@@ -181,6 +186,18 @@ protected:
     filter->moments.assign(size_t(cases), std::vector<SOrvnMomentTriple>(points));
     filter->nodes.assign(size_t(cases), std::vector<SOrvnNodeTriple>(fem->GetNodes().size()));
     GetSlabResults().Bind(&model, fem.get());
+  }
+
+  // Live load on two cells (cases 1 and 2) and a rack of one bay (case 3).
+  void TwoCellsAndARackBay()
+  {
+    model.LiveLoad = 1000;
+    model.Area.Grid.Cols = 2;
+    model.Area.Grid.Rows = 1;
+    auto rack = std::make_unique<TOrvnRack>();
+    rack->FirstLoadCase = 3;
+    rack->EndLoadCase = 4;
+    model.Loads[TOrvnModel::kRackList].push_back(std::move(rack));
   }
 
   void SetPlateDZ(int c, int plate, double value)
@@ -439,13 +456,7 @@ TEST_F(SlabResults, AlternateMomentEnvelopesTakeTheWorseGroup)
   SetMoments(1, {200, -30, 5});
   SetMoments(2, {150, -60, 1});
   SetMoments(3, {300, 40, -7});
-  model.LiveLoad = 1000;
-  model.Area.Grid.Cols = 2;
-  model.Area.Grid.Rows = 1;
-  auto rack = std::make_unique<TOrvnRack>();
-  rack->FirstLoadCase = 3;
-  rack->EndLoadCase = 4;
-  model.Loads[TOrvnModel::kRackList].push_back(std::move(rack));
+  TwoCellsAndARackBay();
   model.AlternateLoads = 1;
   GetSlabResults().Bind(&model, fem.get());
   ASSERT_EQ(GetSlabResults().EnsureMoments(), 1);
@@ -671,6 +682,38 @@ TEST_F(SlabResults, FailedReadShowsNothingUntilTheNextSolve)
   const std::vector<double> dz = Values(kSlabDZ, 0);
   ASSERT_EQ(dz.size(), 5u);
   EXPECT_NEAR(dz[0], -1.3e-3, 1e-12);
+}
+
+// Preparing reads every case once for both envelopes (its settlement read
+// and two moment reads a plate, one case after the other), with the values
+// the caches read on their own; a settlement read that fails still leaves
+// the moments shown.
+TEST_F(SlabResults, PreparingReadsEachCaseOnce)
+{
+  TwoCellsAndARackBay();
+  for (int alternate : {0, 1}) {
+    SCOPED_TRACE(alternate);
+    model.AlternateLoads = alternate;
+    MakeFem(4);
+    SetSettlements([&](int c, int p, double v) { SetPlateDZ(c, p, v); });
+    for (int c = 0; c < 4; ++c)
+      SetMoments(c, {100.0 * (c % 3) - 120, 50.0 - 30 * c, 10.0 * c - 15});
+    ASSERT_EQ(GetSlabResults().Prepare(nullptr), 1);
+    EXPECT_EQ(filter->plateReads, 4 * 4 * 3);
+    EXPECT_EQ(filter->caseVisits, 4);
+    const std::vector<double> dz = Values(kSlabDZ, 0), m11 = Values(kSlabMoment11, 1);
+    ClearSlabResultCaches();
+    EXPECT_EQ(Values(kSlabDZ, 0), dz);
+    EXPECT_EQ(Values(kSlabMoment11, 1), m11);
+    ASSERT_EQ(dz.size(), 5u);
+
+    ClearSlabResultCaches();
+    filter->failCase = 2;
+    filter->failKind = 5;
+    EXPECT_EQ(GetSlabResults().Prepare(nullptr), 0);
+    EXPECT_TRUE(GetSlabResults().GetDZ().IsEmpty());
+    EXPECT_EQ(Values(kSlabMoment11, 1), m11);
+  }
 }
 
 // The caches follow the analysis of the model they are bound to: a new

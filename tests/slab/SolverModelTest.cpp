@@ -1228,10 +1228,10 @@ TEST_F(CancelledAnalysis, EachStageTellsItsProgressInOrder)
   Solve();
   using S = EOrvnStage;
   EXPECT_EQ(progress.stages, (std::vector<S>{S::Model, S::Solve, S::Piers, S::Model, S::Solve, S::Results}));
-  // Every case of both envelopes, then the stresses.
+  // Every case, read once for both envelopes, then the stresses.
   int cases = 0;
   ModelAPI_NumLoadCase(&cases);
-  EXPECT_EQ(progress.lastResults, std::make_pair(2 * cases + 1, 2 * cases + 1));
+  EXPECT_EQ(progress.lastResults, std::make_pair(cases + 1, cases + 1));
   // The results are there before the first picture asks for them.
   EXPECT_FALSE(GetSlabResults().GetMoments().IsEmpty());
   EXPECT_FALSE(GetSlabResults().GetSectionStresses().IsEmpty());
