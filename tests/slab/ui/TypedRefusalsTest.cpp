@@ -558,6 +558,23 @@ TEST_F(TypedRefusals, FieldsBoundByOtherFields)
     }
     EXPECT_NEAR(main.GetModel().Section->TopThickness, 0.0381, 1e-12);
     EXPECT_NEAR(main.GetModel().Section->TopCover, 0.0254, 1e-12);
+
+    // The bottom mesh switched on again no longer fits under the 1 in
+    // cover: 25.4 + 6 + 6 + 10 = 47.4 mm, 1.866 in. Refused, left off.
+    const Bytes before = Saved(main);
+    messages.sink.entries.clear();
+    GuiTest::Click(main.GetPage(6)->GetDlgItem(OrvnReinforcing::IDC_BOTTOM_ACTIVE));
+    GuiTest::PumpUntil([&] { return !messages.sink.entries.empty(); });
+    EXPECT_EQ(
+        Texts(messages.sink),
+        std::vector<std::string>{
+            "Top cover 1 in, Wire Mesh Top Diameter 0.2362 in, Wire Mesh Bottom Diameter 0.2362 in and "
+            "Bottom cover 0.3937 in together take 1.866 in, more than the Conc. Min. thickness (t) of 1.5 "
+            "in: the two meshes would not fit one over the other within the top slab." +
+            kKept});
+    EXPECT_FALSE(main.GetModel().BottomNet.Active);
+    EXPECT_FALSE(main.GetPage(6)->IsDlgButtonChecked(OrvnReinforcing::IDC_BOTTOM_ACTIVE));
+    EXPECT_TRUE(Saved(main) == before);
   });
 
   SetSIUnits();
