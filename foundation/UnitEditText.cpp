@@ -4,7 +4,19 @@
 
 namespace {
 bool g_contextSwitch = true;
+
+// Whether `typed` is the value's shown text, or its number as the user
+// reads it without the unit's symbol after it.
+bool IsShownText(const std::string& typed, const std::string& shown, const std::string& symbol)
+{
+  if (typed == shown)
+    return true;
+  const std::string suffix = " " + symbol;
+  return !symbol.empty() && shown.size() > suffix.size() &&
+         shown.compare(shown.size() - suffix.size(), suffix.size(), suffix) == 0 &&
+         typed == shown.substr(0, shown.size() - suffix.size());
 }
+} // namespace
 
 bool GetUnitEditContextSwitch()
 {
@@ -49,10 +61,11 @@ std::string TUnitEditText::GetDisplayText() const
 
 bool TUnitEditText::Accept(const std::string& text)
 {
-  // The text last taken, and the value's own text, stand for the value
-  // held: read again they could only come back rounded to the digits they
-  // show.
-  if (!m_undefined && (text == m_lastText || text == m_value.Text()))
+  // The text last taken, and the value's own text (with or without its
+  // unit), stand for the value held: read again they could only come back
+  // rounded to the digits they show.
+  if (!m_undefined &&
+      (text == m_lastText || IsShownText(text, m_value.Text(), m_value.GetDisplayUnit().symbol)))
     return true;
   if (m_check && !m_check(text))
     return false;

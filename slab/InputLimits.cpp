@@ -568,6 +568,17 @@ std::string CheckInputPairs(const TOrvnModel& model, const TAppUnitTables& table
     if (model.BottomNet.Active)
       bounds.push_back(
           {{{I::BottomCover, section.BottomCover}, {I::BottomWire, bottom}}, I::TopThickness, t, within, {}});
+    // Both meshes lie one over the other, each under its own cover: the
+    // wires may touch, no more.
+    if (model.TopNet.Active && model.BottomNet.Active)
+      bounds.push_back({{{I::TopCover, section.TopCover},
+                         {I::TopWire, top},
+                         {I::BottomWire, bottom},
+                         {I::BottomCover, section.BottomCover}},
+                        I::TopThickness,
+                        t,
+                        "the two meshes would not fit one over the other within the top slab",
+                        {}});
   }
   for (size_t i = 0; i < model.Loads[TOrvnModel::kRackList].size(); ++i)
     AddLoadBounds(*model.Loads[TOrvnModel::kRackList][i], model, " of rack " + std::to_string(i + 1), bounds);

@@ -141,9 +141,9 @@ std::vector<TOrvnLoadOffSlab> FindLoadsOffSlab(const TOrvnModel& model);
 std::string DescribeLoadsOffSlab(const TOrvnModel& model, const TAppUnitTables& tables);
 
 // Values that bound one another: each wire mesh on lies within the top
-// slab under its cover (Eurocode 2, where covers count); a rack
-// leg's base plate fits between the legs and on the slab; a tyre fits
-// between the wheels beside it. The first pair that does not fit, naming
+// slab under its cover, and both, when on, one over the other (Eurocode
+// 2, where covers count); a rack leg's base plate fits between the legs
+// and on the slab; a tyre fits between the wheels beside it. The first pair that does not fit, naming
 // the fields, their values in the units the fields show and why; empty
 // when all fit. With `input` given only the pairs that hold it are looked
 // at.

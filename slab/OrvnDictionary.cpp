@@ -3,10 +3,16 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <numbers>
 #include <optional>
+#include <utility>
 
+#include "femodel/FemEntity.h"
+#include "femodel/ModelFem.h"
+#include "femodel/Plate.h"
 #include "foundation/NumString.h"
 #include "foundation/Units.h"
 #include "slab/Model.h"
@@ -148,6 +154,7 @@ const SValueKey kValueKeys[] = {
   {"TABLE_ORVNRACK", &D::RackTable},
   {"TABLE_ORVNFORKLIFT", &D::ForkliftTable},
   {"ORVN_STANDARD", &D::Standard},
+  {"ORVN_FEM_MODEL", &D::SolvedModel},
   {"ORVN_MAXDZ", &D::MaxDZ},
   {"ORVN_MAX_GRDSTRESS", &D::MaxGroundStress},
   {"ORVN_MAX_STRESS11", &D::MaxStress11},
@@ -541,6 +548,113 @@ bool HasResults(const IOrvnReportResults* results)
 }
 } // namespace
 
+namespace {
+// "LC3" for one case, "LC3÷LC7" for several, as the load tables number
+// them (cases counted from 0, printed from 1).
+std::string CaseRange(int first, int end)
+{
+  const std::string from = "LC" + std::to_string(first + 1);
+  return end - first > 1 ? from + "\xC3\xB7LC" + std::to_string(end) : from;
+}
+} // namespace
+
+std::string COrvnDictionary::SolvedModel() const
+{
+  TModelFem* fem = m_model->Analysis.ModelFem.get();
+  if (!HasResults(m_results) || !fem)
+    return {};
+  std::string text;
+  const auto line = [&text](const char* name, const std::string& value) {
+    text += std::string(name) + "\t" + value + "\r\n";
+  };
+
+  // The plates as the solver had them: their count and the plan sides of
+  // the smallest and the largest.
+  struct SSides {
+    double x = 0, y = 0;
+  } smallest{INFINITY, INFINITY}, largest;
+  size_t plates = 0;
+  for (const TPlate* plate : fem->GetPlates()) {
+    double x0 = INFINITY, x1 = -INFINITY, y0 = INFINITY, y1 = -INFINITY;
+    for (int i = 0; plate && i < plate->GetNodeCount(); ++i)
+      if (const TNode* node = plate->GetNode(i)) {
+        const T3DPoint p = node->GetPosition();
+        x0 = std::min(x0, p.x), x1 = std::max(x1, p.x);
+        y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+      }
+    if (!(x1 > x0 && y1 > y0))
+      continue;
+    ++plates;
+    const SSides sides{x1 - x0, y1 - y0};
+    if (sides.x * sides.y < smallest.x * smallest.y)
+      smallest = sides;
+    if (sides.x * sides.y > largest.x * largest.y)
+      largest = sides;
+  }
+  line("Finite elements",
+       std::to_string(plates) + " plates, " + std::to_string(fem->GetNodes().size()) + " nodes");
+  if (plates > 0) {
+    // Sides alike but for the conversion's last bits (1 ft plates of
+    // 0.3048 m) read alike.
+    const auto side = [](double metres) {
+      char text[32];
+      std::snprintf(text, sizeof text, "%.9g", f(qLength) * metres);
+      return N(std::strtod(text, nullptr));
+    };
+    const auto shown = [&side](const SSides& s) { return side(s.x) + " x " + side(s.y); };
+    const std::string a = shown(smallest), b = shown(largest);
+    line("Plate sides", (a == b ? a : "from " + a + " to " + b) + " " + sym(qLength));
+  }
+
+  // The soil as the plates bear on it: on a mud slab the whole plan bears,
+  // otherwise the share of the plan under the dome feet (spread by the
+  // aggregate).
+  const TOrvnArea& area = m_model->Area;
+  const double soil = area.GetSoil().Winkler, k = area.GetEffectiveWinkler();
+  std::string modulus = FormatReadable(f(qWinkler) * k, 3) + " " + sym(qWinkler);
+  if (soil > 0 && !ReadAlike(k, soil, 3))
+    modulus += " = the soil's " + FormatReadable(f(qWinkler) * soil, 3) + " " + sym(qWinkler) + " x " +
+               FormatReadable(k / soil, 3) + ", the share of the plan bearing on it";
+  line("Subgrade modulus of the model", modulus);
+
+  // The load cases, numbered as the load tables number them.
+  std::string cases = "LC1 dead load";
+  int count = 1;
+  const TOrvnGrid& grid = area.Grid;
+  if (m_model->LiveLoad != 0 && grid.FirstLoadCase >= 0) {
+    count = std::max(count, grid.FirstLoadCase + grid.Cols * grid.Rows);
+    cases += "; " + CaseRange(grid.FirstLoadCase, grid.FirstLoadCase + grid.Cols * grid.Rows) +
+             " live load, one case per load cell";
+  }
+  const char* kinds[] = {" racks, one case per bay", " wheel loads, one case per load"};
+  for (size_t kind = 0; kind < 2; ++kind) {
+    int first = -1, end = -1;
+    for (const auto& load : m_model->Loads[kind])
+      if (load->EndLoadCase > load->FirstLoadCase && load->FirstLoadCase >= 0) {
+        first = first < 0 ? load->FirstLoadCase : std::min(first, load->FirstLoadCase);
+        end = std::max(end, load->EndLoadCase);
+      }
+    if (first >= 0) {
+      cases += "; " + CaseRange(first, end) + kinds[kind];
+      count = std::max(count, end);
+    }
+  }
+  line("Load cases", std::to_string(count) + ": " + cases);
+
+  // The slab's own weight is no load case: the ground stress adds it, the
+  // settlement is that of the cases alone.
+  std::string settlement = "the largest of the load cases";
+  if (!m_model->SelfWeight)
+    settlement += "; the self weight is off: neither the settlement nor the ground stress holds it";
+  else if (k > 0)
+    settlement += ", without the self weight (" + N(PressureFactor() * SelfWeightPerArea()) + " " +
+                  PressureSymbol() + "), which would settle the slab a further " +
+                  N(SmallLength() * SelfWeightPerArea() / k) + " " + SmallLengthSymbol() +
+                  " everywhere; the ground stress includes it";
+  line("Settlement", settlement);
+  return text;
+}
+
 std::string COrvnDictionary::MaxDZ() const
 {
   return HasResults(m_results) ? R(SmallLength() * Minimum(kOrvnResultDZ)) : std::string();
@@ -880,6 +994,25 @@ std::string Defined(const std::optional<double>& v, double factor)
   return v ? N(factor * *v) : kMissing;
 }
 
+// What the solver leaves in place of a nought, against what the row
+// carries: a moment below this share of the pier's axial force times its
+// diameter plus the moment itself is round-off, and so is an axial force
+// whose lever moment is below it.
+constexpr double kPierRowRoundOff = 1e-9;
+
+bool IsRowRoundOff(double moment, double scale)
+{
+  return std::fabs(moment) <= kPierRowRoundOff * scale;
+}
+
+// Combination i's axial force and moment as the row prints them.
+std::pair<double, double> PierRow(const SOrvnPierReport& r, int i, double diameter)
+{
+  const double N = r.AxialForce[i], M = r.Moment[i];
+  const double scale = std::fabs(N) * diameter + std::fabs(M);
+  return {IsRowRoundOff(N * diameter, scale) ? 0.0 : N, IsRowRoundOff(M, scale) ? 0.0 : M};
+}
+
 // A combination the check never formed (no compressed pier, or no moment
 // for the moment combination) leaves all its fields at their start.
 bool CombinationExists(const SOrvnPierReport& r, int i)
@@ -898,25 +1031,25 @@ std::string IfExists(const SOrvnPierReport& r, int i, std::string text)
 std::string COrvnDictionary::PierAxialForce1() const
 {
   const SOrvnPierReport& b = PierRecord(false);
-  return IfExists(b, 0, N(f(qForce) * b.AxialForce[0]));
+  return IfExists(b, 0, N(f(qForce) * PierRow(b, 0, m_model->Lunetta.Diameter).first));
 }
 
 std::string COrvnDictionary::PierMoment1() const
 {
   const SOrvnPierReport& b = PierRecord(false);
-  return IfExists(b, 0, N(f(qMoment) * b.Moment[0]));
+  return IfExists(b, 0, N(f(qMoment) * PierRow(b, 0, m_model->Lunetta.Diameter).second));
 }
 
 std::string COrvnDictionary::PierAxialForce2() const
 {
   const SOrvnPierReport& b = PierRecord(false);
-  return IfExists(b, 1, N(f(qForce) * b.AxialForce[1]));
+  return IfExists(b, 1, N(f(qForce) * PierRow(b, 1, m_model->Lunetta.Diameter).first));
 }
 
 std::string COrvnDictionary::PierMoment2() const
 {
   const SOrvnPierReport& b = PierRecord(false);
-  return IfExists(b, 1, N(f(qMoment) * b.Moment[1]));
+  return IfExists(b, 1, N(f(qMoment) * PierRow(b, 1, m_model->Lunetta.Diameter).second));
 }
 
 std::string COrvnDictionary::PierRatio(int i) const
@@ -953,7 +1086,11 @@ std::string COrvnDictionary::PierRatioVerdict2() const
 
 std::string COrvnDictionary::PierTensionForce() const
 {
-  return N(f(qForce) * PierRecord(false).TensionForce);
+  // Round-off against the largest axial force of the pier's rows.
+  const SOrvnPierReport& b = PierRecord(false);
+  const double T = b.TensionForce;
+  const double scale = std::fabs(T) + std::max(std::fabs(b.AxialForce[0]), std::fabs(b.AxialForce[1]));
+  return N(f(qForce) * (IsRowRoundOff(T, scale) ? 0.0 : T));
 }
 
 std::string COrvnDictionary::PierConcreteStress() const
@@ -987,25 +1124,25 @@ std::string COrvnDictionary::PierResistingMoment() const
 std::string COrvnDictionary::BucklingAxialForce1() const
 {
   const SOrvnPierReport& a = PierRecord(true);
-  return IfExists(a, 0, N(f(qForce) * a.AxialForce[0]));
+  return IfExists(a, 0, N(f(qForce) * PierRow(a, 0, m_model->Lunetta.Diameter).first));
 }
 
 std::string COrvnDictionary::BucklingMoment1() const
 {
   const SOrvnPierReport& a = PierRecord(true);
-  return IfExists(a, 0, N(f(qMoment) * a.Moment[0]));
+  return IfExists(a, 0, N(f(qMoment) * PierRow(a, 0, m_model->Lunetta.Diameter).second));
 }
 
 std::string COrvnDictionary::BucklingAxialForce2() const
 {
   const SOrvnPierReport& a = PierRecord(true);
-  return IfExists(a, 1, N(f(qForce) * a.AxialForce[1]));
+  return IfExists(a, 1, N(f(qForce) * PierRow(a, 1, m_model->Lunetta.Diameter).first));
 }
 
 std::string COrvnDictionary::BucklingMoment2() const
 {
   const SOrvnPierReport& a = PierRecord(true);
-  return IfExists(a, 1, N(f(qMoment) * a.Moment[1]));
+  return IfExists(a, 1, N(f(qMoment) * PierRow(a, 1, m_model->Lunetta.Diameter).second));
 }
 
 std::string COrvnDictionary::BucklingVerdict(int i) const

@@ -76,6 +76,10 @@ public:
   std::string RackTable() const;
   std::string ForkliftTable() const;
   // Results.
+  // The model the analysis solved: its plates and nodes, the subgrade
+  // modulus the plates bear on, the load cases and what the settlement
+  // holds.
+  std::string SolvedModel() const;
   std::string MaxDZ() const;
   std::string MaxGroundStress() const;
   std::string MaxStress11() const;

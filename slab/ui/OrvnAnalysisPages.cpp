@@ -599,9 +599,23 @@ void COrvnReinforcementPage::OnActive(int id)
   if (!host)
     return;
   TOrvnModel& model = host->GetModel();
-  TOrvnWireNet& net = id == OrvnReinforcing::IDC_TOP_ACTIVE ? model.TopNet : model.BottomNet;
-  if (StoreValue(net.Active, IsDlgButtonChecked(id) == 1 ? 1 : 0))
+  const bool top = id == OrvnReinforcing::IDC_TOP_ACTIVE;
+  TOrvnWireNet& net = top ? model.TopNet : model.BottomNet;
+  const int old = net.Active;
+  if (StoreValue(net.Active, IsDlgButtonChecked(id) == 1 ? 1 : 0)) {
+    // A mesh switched on must fit the top slab as its fields stand.
+    const std::string refusal =
+        net.Active
+            ? CheckInputPairs(model, GetAppUnitTables(), top ? EOrvnInput::TopCover : EOrvnInput::BottomCover)
+            : std::string();
+    if (!refusal.empty()) {
+      net.Active = old;
+      UpdateFromModel();
+      SayRefused(refusal);
+      return;
+    }
     host->ClearAnalysis();
+  }
   UpdateControlStates();
 }
 

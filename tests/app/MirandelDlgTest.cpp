@@ -70,6 +70,7 @@
 #include "steel/ui/SectionPropertyPage.h"
 #include "steel/ui/SteelSectionPage.h"
 #include "support/GuiTest.h"
+#include "support/OfficeText.h"
 #include "support/ScratchFolder.h"
 #include "tests/app/SectionCatalogues.h"
 
@@ -497,15 +498,23 @@ TEST_F(MirandelDlgTest, SolveAndVerifyMapsTheRigidSettlementAndReportsIt)
     EXPECT_EQ(map->GetMaxText(), "0.00500 MPa");
     EXPECT_EQ(map->GetMinText(), "0.00500 MPa");
 
-    // The slab does not bend: its stresses and moments are round-off of
-    // the solve, which the maps paint in one colour and write as zero; the
-    // legend shows that one value alone, in that colour.
-    for (auto picture : {EOrvnResultPicture::concreteStress, EOrvnResultPicture::reinforcementStress,
-                         EOrvnResultPicture::maxMoment11, EOrvnResultPicture::maxMoment22}) {
+    // The slab settles rigidly and does not bend: the solver's settlement
+    // and ground stress differ from node to node in their last bits only,
+    // its stresses and moments are round-off of the solve. Each map is
+    // painted in one colour, and its legend shows that one value alone, in
+    // that colour, with no range made up around it.
+    const struct {
+      EOrvnResultPicture picture;
+      const char* text; // how both extremes start
+    } uniform[] = {
+        {EOrvnResultPicture::displacementZ, "-0.500 mm"}, {EOrvnResultPicture::groundStress, "0.00500 MPa"},
+        {EOrvnResultPicture::concreteStress, "0.00 "},    {EOrvnResultPicture::reinforcementStress, "0.00 "},
+        {EOrvnResultPicture::maxMoment11, "0.00 "},       {EOrvnResultPicture::maxMoment22, "0.00 "}};
+    for (const auto& [picture, text] : uniform) {
       SCOPED_TRACE(int(picture));
       dialog.GetGraph(kGraphResult)->ShowResult(picture);
-      EXPECT_EQ(map->GetMaxText().rfind("0.00 ", 0), 0u) << map->GetMaxText();
-      EXPECT_EQ(map->GetMinText().rfind("0.00 ", 0), 0u) << map->GetMinText();
+      EXPECT_EQ(map->GetMaxText().rfind(text, 0), 0u) << map->GetMaxText();
+      EXPECT_EQ(map->GetMinText().rfind(text, 0), 0u) << map->GetMinText();
       wxImage image;
       ASSERT_TRUE(map->RenderImage(image));
       const T2DRect slab = model.Area.GetRect();
@@ -544,6 +553,21 @@ TEST_F(MirandelDlgTest, SolveAndVerifyMapsTheRigidSettlementAndReportsIt)
   const std::string rtf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_EQ(rtf.rfind("{\\rtf", 0), 0u);
   EXPECT_NE(rtf.find("-0.500"), std::string::npos);
+
+  // The exported report states the model it solved, as an outside reader
+  // reads it. By hand: plates of 5 t = 0.25 m (finer than 0.9 of the
+  // dome's module and 0.75 of the plate's radius of stiffness), five to
+  // each 1.25 m cell of the 4 x 4 grid: 20 x 20 plates on 21 x 21 nodes;
+  // on the mud slab the plates bear on the soil's own modulus.
+  if (!TestSupport::HaveOffice())
+    GTEST_SKIP() << "LibreOffice (soffice) is not installed";
+  const std::string text = TestSupport::OfficeText(folder, "report.rtf");
+  for (const char* line :
+       {"Finite elements\t400 plates, 441 nodes", "Plate sides\t0.250 x 0.250 m",
+        "Subgrade modulus of the model\t0.0100 N/mm\xC2\xB3", "Load cases\t1: LC1 dead load",
+        "Settlement\tthe largest of the load cases; the self weight is off: neither the settlement nor the "
+        "ground stress holds it"})
+    EXPECT_NE(text.find(std::string(line) + "\n"), std::string::npos) << line << "\n" << text;
 }
 
 TEST_F(MirandelDlgTest, UnitSystemFollowsTheStandard)
@@ -1076,11 +1100,15 @@ TEST_F(MirandelDlgTest, LunettaPiersReportedFromAUsersRun)
     const std::string line = run.text.substr(row + 3, run.text.find('\n', row + 3) - row - 3);
     char* end = nullptr;
     const double axial = std::strtod(line.c_str(), &end);
-    const double moment = std::strtod(end, &end);
+    char* momentText = end;
+    const double moment = std::strtod(momentText, &end);
     if (!std::isnan(c.axial)) {
       EXPECT_NEAR(axial, c.axial, 0.0051) << line;
     }
     EXPECT_NEAR(moment, 0, 0.0051) << line;
+    // The round-off of a pier that does not bend reads as nought, never as
+    // a value of fifteen decimals.
+    EXPECT_EQ(std::string(momentText, end), "\t0.00") << line;
     EXPECT_EQ(std::string(end), std::string("\t") + c.ratio) << line;
   }
 }

@@ -109,6 +109,33 @@ TEST(UnitEditText, LeavingTheBoxUntouchedKeepsTheValueExactly)
   EXPECT_DOUBLE_EQ(edit.GetValue(), 333.3333);
 }
 
+// What the box shows, typed back with or without its unit, is the value
+// it stands for, not that value rounded to the digits shown; any other
+// text is read as typed.
+TEST(UnitEditText, TheShownNumberTypedBackKeepsTheValue)
+{
+  TUnitEditText edit = ForceEdit();
+  const double third = 1000.0 / 3;
+  edit.SetValue(third);
+  const std::string shown = edit.GetDisplayText();
+  ASSERT_EQ(shown, "0.33 kN");
+  for (const char* typed : {"0.33 kN", "0.33"}) {
+    SCOPED_TRACE(typed);
+    edit.SetValue(third);
+    edit.SetFocus();
+    EXPECT_TRUE(edit.KillFocus(typed));
+    EXPECT_EQ(edit.GetValue(), third);
+    EXPECT_EQ(edit.GetDisplayText(), shown);
+  }
+  for (const char* typed : {"0.330", " 0.33"}) {
+    SCOPED_TRACE(typed);
+    edit.SetValue(third);
+    edit.SetFocus();
+    edit.KillFocus(typed);
+    EXPECT_NE(edit.GetValue(), third);
+  }
+}
+
 // The owner's check sees what is typed, on leaving and on applying, and a
 // refused text changes nothing; the box's own texts of its value pass
 // without it.

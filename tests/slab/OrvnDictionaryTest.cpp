@@ -105,12 +105,13 @@ TEST_F(SlabReportKeys, RegistersEveryKeyOnceInOrder)
   MakeProject(kStandardEC2);
   dictionary.RegisterValueKeys();
   const auto& names = dictionary.GetValueKeyNames();
-  ASSERT_EQ(names.size(), 88u);
+  ASSERT_EQ(names.size(), 89u);
   EXPECT_EQ(names.front(), "ORVN_B");
-  EXPECT_EQ(names[29], "ORVN_MAXDZ");
-  EXPECT_EQ(names[49], "VERIFICATION_TABLE");
-  EXPECT_EQ(names[62], "U_SMALL_LENGTH");
-  EXPECT_EQ(names[63], "U_SOIL_STRESS");
+  EXPECT_EQ(names[29], "ORVN_FEM_MODEL");
+  EXPECT_EQ(names[30], "ORVN_MAXDZ");
+  EXPECT_EQ(names[50], "VERIFICATION_TABLE");
+  EXPECT_EQ(names[63], "U_SMALL_LENGTH");
+  EXPECT_EQ(names[64], "U_SOIL_STRESS");
   EXPECT_EQ(names.back(), "ORVN_LUNETTA_CSA_P_RMAX");
   const auto& conditions = dictionary.GetConditionNames();
   ASSERT_EQ(conditions.size(), 10u);
@@ -641,6 +642,59 @@ TEST_F(SlabReportKeys, PierVerdicts)
   for (const auto& c : tension) {
     results.b.TensileRatio = c.ratio;
     EXPECT_EQ(Text("ORVN_LUNETTA_VER_SGM_TENS"), c.verdict);
+  }
+}
+
+// The solver leaves round-off where a pier does not bend: judged against
+// what its row carries (the axial force times the pier's diameter, plus
+// the moment), it prints as nought, while a small real moment beside a
+// small force prints as it is. The same holds for an axial force beside a
+// moment, and for the tension force beside the compression.
+TEST_F(SlabReportKeys, PierRowsPrintRoundOffAsNought)
+{
+  MakeProject(kStandardEC2);
+  model.Lunetta.Present = 1;
+  model.Lunetta.Diameter = 0.12;
+  const struct {
+    double axial, moment; // N, Nm
+    const char* axialText;
+    const char* momentText;
+  } rows[] = {
+      // A user's slender plain pier: 4e-15 kNm beside -3.85 kN.
+      {-3850, 4e-12, "-3.85", "0.00"},
+      {-3850, -4e-12, "-3.85", "0.00"},
+      // Beside a force a thousand times larger, still round-off.
+      {-3.85e6, 3e-7, "-3850.00", "0.00"},
+      // Real moments: 0.01 Nm is 2e-5 of N·D = 462 Nm.
+      {-3850, 0.01, "-3.85", "0.0000100"},
+      {-1.2, 2e-9, "-0.00120", "0.00000000000200"},
+      // A moment with no axial force, and a force's round-off beside it.
+      {0, 1500, "0.00", "1.50"},
+      {-1e-12, 600, "0.00", "0.600"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::to_string(row.axial) + " N, " + std::to_string(row.moment) + " Nm");
+    for (SOrvnPierReport* record : {&results.a, &results.b}) {
+      *record = SOrvnPierReport();
+      record->AxialForce[0] = record->AxialForce[1] = row.axial;
+      record->Moment[0] = record->Moment[1] = row.moment;
+      record->Ratio[0] = record->Ratio[1] = 0.5;
+    }
+    for (const char* key :
+         {"ORVN_LUNETTA_AF_R1", "ORVN_LUNETTA_AF_R2", "ORVN_LUNETTA_AF_BK1", "ORVN_LUNETTA_AF_BK2"})
+      EXPECT_EQ(Text(key), row.axialText) << key;
+    for (const char* key :
+         {"ORVN_LUNETTA_BM_R1", "ORVN_LUNETTA_BM_R2", "ORVN_LUNETTA_BM_BK1", "ORVN_LUNETTA_BM_BK2"})
+      EXPECT_EQ(Text(key), row.momentText) << key;
+  }
+  results.b.AxialForce[0] = -3850;
+  const struct {
+    double tension; // N
+    const char* text;
+  } tensions[] = {{3e-12, "0.00"}, {-3e-12, "0.00"}, {150, "0.150"}, {2e-3, "0.00000200"}};
+  for (const auto& c : tensions) {
+    results.b.TensionForce = c.tension;
+    EXPECT_EQ(Text("ORVN_LUNETTA_AF_TENS"), c.text) << c.tension;
   }
 }
 

@@ -109,7 +109,14 @@ TEST_F(SlabReport, EurocodeDefaultProject)
              "Concrete Mud Slab Stress\t0.0513 MPa\t1.10 MPa\tVerified",
              "Shrinkage Steel Stress\t40.91 MPa\t391.30 MPa\tVerified", "Welded mesh area\t2.83 cm²/m",
              "Steel for the subgrade drag\t0.296 cm²/m", "Design flexural strength\t1.03 MPa",
-             "Subgrade modulus k\t0.0100 N/mm³", "[4 x 4]: A = 1.25\tB = 1.25", "Formwork\tOrvana H26-1B"});
+             "Subgrade modulus k\t0.0100 N/mm³", "[4 x 4]: A = 1.25\tB = 1.25", "Formwork\tOrvana H26-1B",
+             // The model solved: plates of 5 t = 0.25 m, five to a 1.25 m
+             // cell: 20 x 20 plates, 21 x 21 nodes; on the mud slab the
+             // soil's own modulus; the self weight off.
+             "Finite elements\t400 plates, 441 nodes\n", "Plate sides\t0.250 x 0.250 m\n",
+             "Subgrade modulus of the model\t0.0100 N/mm³\n", "Load cases\t1: LC1 dead load\n",
+             "Settlement\tthe largest of the load cases; the self weight is off: neither the settlement nor "
+             "the ground stress holds it\n"});
 }
 
 TEST_F(SlabReport, CsaDefaultProjectInFPS)
@@ -122,7 +129,11 @@ TEST_F(SlabReport, CsaDefaultProjectInFPS)
                    "Allowable ground stress\t2500.00 psf",
                    "Concrete Mud Slab Stress\t6.90 psi\t327.56 psi\tVerified",
                    "Shrinkage Steel Stress\t8873.56 psi\t61640.00 psi\tVerified",
-                   "Top slab thickness\t2.00 in", "[4 x 4]: A = 4.00\tB = 4.00"});
+                   "Top slab thickness\t2.00 in", "[4 x 4]: A = 4.00\tB = 4.00",
+                   // 1 ft plates, four to a 4 ft cell of the 16 ft slab,
+                   // in the project's units.
+                   "Finite elements\t256 plates, 289 nodes\n", "Plate sides\t1.00 x 1.00 ft\n",
+                   "Subgrade modulus of the model\t100.000 pci\n"});
   EXPECT_EQ(text.find("Steel Flexural Stress"), std::string::npos);
 }
 
@@ -137,13 +148,26 @@ TEST_F(SlabReport, FailedChecksReachTheReport)
   m_model->Area.MudSlabActive = 0;
   m_model->SelfWeight = 1;
   GetSoilEntry(m_model->Area.SoilIndex).AllowableStress = 120000;
-  ExpectHas(Report(kStandardEC2), {"Ground Stress\t0.138 MPa\t0.120 MPa\tNot Verified"});
+  // The plates bear on the dome feet alone: k (0.128 / 0.557)² = 0.0528 k.
+  // The self weight of 1063.66 + 25000 × 0.05 = 2313.66 Pa is no load
+  // case: over that modulus it settles the slab 4.38 mm more.
+  ExpectHas(
+      Report(kStandardEC2),
+      {"Ground Stress\t0.138 MPa\t0.120 MPa\tNot Verified",
+       "Subgrade modulus of the model\t0.000528 N/mm³ = the soil's 0.0100 N/mm³ x 0.0528, the share of the "
+       "plan bearing on it\n",
+       "Settlement\tthe largest of the load cases, without the self weight (2.31 kN/m²), which would settle "
+       "the slab a further 4.38 mm everywhere; the ground stress includes it\n"});
 
   m_model->TopNet.Active = 0;
   AddRack(-1, -1, 1.0, 2, 2, 40000);
   ExpectHas(Report(kStandardEC2),
             {"Load\tActing\tResistance\tResult", "Rack 1:\t160.00 kN\t30.49 kN\tNot Verified",
-             "Punching Rack 1\t160.00 kN\t30.49 kN\tNot Verified"});
+             "Punching Rack 1\t160.00 kN\t30.49 kN\tNot Verified",
+             // A case per bay of the 2 x 2 rack; the plain 0.25 m plates
+             // halved three times around the legs.
+             "Load cases\t5: LC1 dead load; LC2\xC3\xB7LC5 racks, one case per bay\n",
+             "Plate sides\tfrom 0.0312 x 0.0312 to 0.250 x 0.250 m\n"});
 }
 
 // Without a mesh the cracked strip of Eurocode 2 has no answer for the

@@ -147,6 +147,11 @@ const std::map<std::string, std::string>& KeyKinds(bool csa)
       {"TABLE_ORVNRACK", "11FLLL"},
       {"TABLE_ORVNFORKLIFT", "1FLLLL"},
       {"ORVN_STANDARD", "="},
+      // Plates and nodes, the smallest and largest plate's sides, the
+      // modulus (the soil's, on the mud slab), the case count and the
+      // cases of the dead load, live-load cells, rack bays and wheel, the
+      // self weight and the settlement it adds.
+      {"ORVN_FEM_MODEL", "11LLLLK1111111Pl"},
       {"ORVN_MAXDZ", "l"},
       {"ORVN_MAX_GRDSTRESS", "G"},
       {"ORVN_MAX_STRESS11", "S"},

@@ -267,6 +267,149 @@ TEST_F(TypedRefusals, PagesInFeetAndInchesAndAutoCellsOfALargeSlab)
   });
 }
 
+// What a field shows is what it takes: every value field of the pages,
+// its value shown and typed back as shown, is taken without a word and
+// shows the same again, in S.I., in Eurocode 2 shown in inches (the covers
+// show) and in CSA A23.3. Values at the ends of their ranges are taken as
+// those ends (30 mm shows 1.18 in, and 1.18 in typed is 30 mm again);
+// covers show fractions of an inch; the ranges a refusal states are round
+// numbers of the field's unit.
+TEST_F(TypedRefusals, ShownValuesAreTakenBackInBothUnitSystems)
+{
+  using namespace OrvnReinforcing;
+  const struct {
+    int standard;
+    bool inches;
+    const char* top;    // 30 mm as the thickness field shows it
+    const char* covers; // the covers of 10 and 16 mm as their fields show them
+    std::vector<Typed> refused;
+  } systems[] = {
+      {kStandardEC2,
+       false,
+       "30.00 mm",
+       "10 mm 16 mm",
+       {{2, OrvnSection::IDC_THICKNESS, "29.9",
+         "Conc. Min. thickness (t): \"29.9\" is not accepted. It is 29.9 mm, outside the plausible range."
+         "\nEnter a length from 30 mm to 1000 mm."}}},
+      {kStandardEC2, true, "1.18 in", "0.394 in 0.630 in", {}},
+      {kStandardCSA,
+       true,
+       "1.18 in",
+       "",
+       {{2, OrvnSection::IDC_THICKNESS, "1.17",
+         "Conc. Min. thickness (t): \"1.17\" is not accepted. It is 1.17 in, outside the plausible range."
+         "\nEnter a length from 1.2 in to 38 in."},
+        {6, IDC_TOP_DIAMETER, "2",
+         "Wire Mesh Diameter: \"2\" is not accepted. It is 2 in, outside the plausible range."
+         "\nEnter a length from 0.08 in to 0.95 in."},
+        {6, IDC_TOP_DIAMETER, "0.07",
+         "Wire Mesh Diameter: \"0.07\" is not accepted. It is 0.07 in, outside the plausible range."
+         "\nEnter a length from 0.08 in to 0.95 in."},
+        {5, OrvnLoad::IDC_DEAD, "5000",
+         "Sup. imposed Dead load: \"5000\" is not accepted. It is 5000 psf, outside the plausible range."
+         "\nEnter a distributed load from 0 psf to 4000 psf."}}},
+  };
+  for (const auto& system : systems) {
+    SCOPED_TRACE(std::to_string(system.standard) + (system.inches ? " in inches" : ""));
+    if (system.inches)
+      GetAppUnitTables().SetUnits(kProductBaseUnits, kFPSDisplayUnits);
+    else
+      SetSIUnits();
+    RunMain(system.standard, [&](COrvn_CalcMachine& main) {
+      TOrvnModel& model = main.GetModel();
+      // Values at the ends of their ranges; both meshes of the thinnest
+      // wires fit the thinnest slab exactly: 10 + 2 + 2 + 16 = 30 mm.
+      model.Section->TopThickness = TOrvnSection::kMinTopThickness;
+      model.Section->TopCover = 0.01;
+      model.Section->BottomCover = 0.016;
+      model.TopNet.Diameter = model.BottomNet.Diameter = 2;
+      model.DeadLoad = 2e5;
+      model.Area.MudSlabActive = model.Area.AggregateActive = 1;
+      model.Area.MudSlabThickness = 0.02;
+      main.RefreshAllPages();
+      EXPECT_EQ(Shown(*main.GetPage(2), OrvnSection::IDC_THICKNESS), system.top);
+      if (system.standard == kStandardEC2) {
+        EXPECT_EQ(Shown(*main.GetPage(6), IDC_TOP_COVER) + " " + Shown(*main.GetPage(6), IDC_BOTTOM_COVER),
+                  system.covers);
+      }
+
+      for (int index = 0; index <= 6; ++index) {
+        main.GetTabWnd()->SelectPage(index);
+        CCalcMachinePage* page = main.GetPage(index);
+        // The page shown (the plan follows it), the project as it stands.
+        const Bytes before = Saved(main);
+        std::vector<CUnitEdit*> fields;
+        std::function<void(wxWindow*)> collect = [&](wxWindow* window) {
+          for (wxWindow* child : window->GetChildren()) {
+            if (auto* edit = dynamic_cast<CUnitEdit*>(child);
+                edit && edit->IsShownOnScreen() && edit->IsEnabled())
+              fields.push_back(edit);
+            collect(child);
+          }
+        };
+        collect(page);
+        for (CUnitEdit* field : fields) {
+          const std::string shown = Shown(*page, field->GetId());
+          SCOPED_TRACE("page " + std::to_string(index) + " field " + std::to_string(field->GetId()) + " \"" +
+                       shown + "\"");
+          messages.sink.entries.clear();
+          // The number as the user reads it, without the unit.
+          TypeAndLeave(field, shown.substr(0, shown.find(' ')));
+          GuiTest::Pump();
+          EXPECT_TRUE(messages.sink.entries.empty())
+              << (messages.sink.entries.empty() ? "" : messages.sink.entries[0].text);
+          EXPECT_EQ(Shown(*page, field->GetId()), shown);
+          EXPECT_TRUE(Saved(main) == before);
+        }
+      }
+      // Nothing typed back changed the project: the ends typed as shown
+      // are the ends themselves.
+      EXPECT_EQ(model.Section->TopThickness, TOrvnSection::kMinTopThickness);
+      EXPECT_EQ(model.DeadLoad, 2e5);
+      TypeIntoPages(main, system.refused);
+    });
+  }
+}
+
+// A decimal comma, as an Italian or German engineer types it, is the
+// decimal sign wherever it can be nothing else, in both unit systems; a
+// comma that could group thousands is refused with a word on the point.
+TEST_F(TypedRefusals, DecimalCommaIsTheDecimalSign)
+{
+  for (int standard : {kStandardEC2, kStandardCSA}) {
+    SCOPED_TRACE(standard);
+    const bool si = standard == kStandardEC2;
+    if (si)
+      SetSIUnits();
+    else
+      GetAppUnitTables().SetUnits(kProductBaseUnits, kFPSDisplayUnits);
+    RunMain(standard, [&](COrvn_CalcMachine& main) {
+      TOrvnModel& model = main.GetModel();
+      messages.sink.entries.clear();
+      main.GetTabWnd()->SelectPage(5);
+      TypeAndLeave(main.GetPage(5)->GetDlgItem(OrvnLoad::IDC_DEAD), "12,5");
+      // 1 psf is the program's pound, 0.4536 kg x 9.80665 m/s², over
+      // 0.3048² m².
+      EXPECT_NEAR(model.DeadLoad, si ? 12500 : 12.5 * 0.4536 * 9.80665 / (0.3048 * 0.3048), 1e-9);
+      EXPECT_NEAR(std::stod(Shown(*main.GetPage(5), OrvnLoad::IDC_DEAD)), 12.5, 1e-9);
+      main.GetTabWnd()->SelectPage(2);
+      TypeAndLeave(main.GetPage(2)->GetDlgItem(OrvnSection::IDC_THICKNESS), si ? "62,5 mm" : "2,5");
+      EXPECT_NEAR(model.Section->TopThickness, si ? 0.0625 : 0.0635, 1e-12);
+      main.GetTabWnd()->SelectPage(6);
+      TypeAndLeave(main.GetPage(6)->GetDlgItem(OrvnReinforcing::IDC_FRICTION), "0,75");
+      EXPECT_NEAR(model.SubgradeFriction, 0.75, 1e-12);
+      EXPECT_TRUE(messages.sink.entries.empty()) << Texts(messages.sink).front();
+
+      const std::string hint = " is not a number. The decimal sign is the point, as in 12.5.";
+      const std::string slab =
+          si ? "\nEnter a length from 1 m to 1000 m." : "\nEnter a length from 3.4 ft to 3200 ft.";
+      TypeIntoPages(main, {{0, OrvnArea::IDC_X, "1,250", "Slab Dimension X: \"1,250\"" + hint + slab},
+                           {0, OrvnArea::IDC_Y, "1,000.5", "Slab Dimension Y: \"1,000.5\"" + hint + slab},
+                           {0, OrvnArea::IDC_Y, "12,", "Slab Dimension Y: \"12,\"" + hint + slab}});
+    });
+  }
+}
+
 // The same values in a project file, as an earlier version saved them:
 // the open names the value, and the open project stays as it was.
 TEST_F(TypedRefusals, ProjectFilesHoldingThemAreNotOpened)
@@ -391,6 +534,18 @@ TEST_F(TypedRefusals, FieldsBoundByOtherFields)
   // Eurocode 2, where the covers count, in feet and inches.
   GetAppUnitTables().SetUnits(kProductBaseUnits, kFPSDisplayUnits);
   RunMain(kStandardEC2, [&](COrvn_CalcMachine& main) {
+    // Both meshes on, as a new project has them: 20 + 6 + 6 + 10 mm
+    // (1.654 in) do not lie one over the other in 1.5 in. With the bottom
+    // mesh off, the steps below weigh the top mesh alone.
+    TypeIntoPages(main,
+                  {{2, OrvnSection::IDC_THICKNESS, "1.5",
+                    "Top cover 0.7874 in, Wire Mesh Top Diameter 0.2362 in, Wire Mesh Bottom Diameter "
+                    "0.2362 in and Bottom cover 0.3937 in together take 1.654 in, more than the Conc. Min. "
+                    "thickness (t) of 1.5 in: the two meshes would not fit one over the other within the "
+                    "top slab."}});
+    main.GetTabWnd()->SelectPage(6);
+    GuiTest::Click(main.GetPage(6)->GetDlgItem(OrvnReinforcing::IDC_BOTTOM_ACTIVE));
+    ASSERT_FALSE(main.GetModel().BottomNet.Active);
     for (const Typed& step : steps) {
       if (!step.message.empty()) {
         TypeIntoPages(main, {step});
@@ -403,9 +558,52 @@ TEST_F(TypedRefusals, FieldsBoundByOtherFields)
     }
     EXPECT_NEAR(main.GetModel().Section->TopThickness, 0.0381, 1e-12);
     EXPECT_NEAR(main.GetModel().Section->TopCover, 0.0254, 1e-12);
+
+    // The bottom mesh switched on again no longer fits under the 1 in
+    // cover: 25.4 + 6 + 6 + 10 = 47.4 mm, 1.866 in. Refused, left off.
+    const Bytes before = Saved(main);
+    messages.sink.entries.clear();
+    GuiTest::Click(main.GetPage(6)->GetDlgItem(OrvnReinforcing::IDC_BOTTOM_ACTIVE));
+    GuiTest::PumpUntil([&] { return !messages.sink.entries.empty(); });
+    EXPECT_EQ(
+        Texts(messages.sink),
+        std::vector<std::string>{
+            "Top cover 1 in, Wire Mesh Top Diameter 0.2362 in, Wire Mesh Bottom Diameter 0.2362 in and "
+            "Bottom cover 0.3937 in together take 1.866 in, more than the Conc. Min. thickness (t) of 1.5 "
+            "in: the two meshes would not fit one over the other within the top slab." +
+            kKept});
+    EXPECT_FALSE(main.GetModel().BottomNet.Active);
+    EXPECT_FALSE(main.GetPage(6)->IsDlgButtonChecked(OrvnReinforcing::IDC_BOTTOM_ACTIVE));
+    EXPECT_TRUE(Saved(main) == before);
   });
 
   SetSIUnits();
+  // Both meshes within a thinner slab: the wires may touch, 42 mm in all.
+  const std::string stacked = " the two meshes would not fit one over the other within the top slab.";
+  RunMain(kStandardEC2, [&](COrvn_CalcMachine& main) {
+    TypeIntoPages(main,
+                  {{2, OrvnSection::IDC_THICKNESS, "41",
+                    "Top cover 20 mm, Wire Mesh Top Diameter 6 mm, Wire Mesh Bottom Diameter 6 mm and "
+                    "Bottom cover 10 mm together take 42 mm, more than the Conc. Min. thickness (t) of 41 "
+                    "mm:" +
+                        stacked}});
+    main.GetTabWnd()->SelectPage(2);
+    messages.sink.entries.clear();
+    TypeAndLeave(main.GetPage(2)->GetDlgItem(OrvnSection::IDC_THICKNESS), "42");
+    EXPECT_TRUE(messages.sink.entries.empty());
+    EXPECT_NEAR(main.GetModel().Section->TopThickness, 0.042, 1e-12);
+    TypeIntoPages(main,
+                  {{6, OrvnReinforcing::IDC_BOTTOM_COVER, "11",
+                    "Top cover 20 mm, Wire Mesh Top Diameter 6 mm, Wire Mesh Bottom Diameter 6 mm and "
+                    "Bottom cover 11 mm together take 43 mm, more than the Conc. Min. thickness (t) of 42 "
+                    "mm:" +
+                        stacked},
+                   {6, OrvnReinforcing::IDC_TOP_DIAMETER, "8",
+                    "Top cover 20 mm, Wire Mesh Top Diameter 8 mm, Wire Mesh Bottom Diameter 6 mm and "
+                    "Bottom cover 10 mm together take 44 mm, more than the Conc. Min. thickness (t) of 42 "
+                    "mm:" +
+                        stacked}});
+  });
   RunMain(kStandardEC2, [&](COrvn_CalcMachine& main) {
     // A cover no field takes, as a project from elsewhere may hold it.
     main.GetModel().Section->TopCover = 0.06;
