@@ -1,8 +1,12 @@
 #include "slab/Grid.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <exception>
+#include <mutex>
+#include <thread>
 #include <utility>
 
 #include "platform/core/Archive.h"
@@ -46,6 +50,33 @@ double CountDivisions(double cell, double size)
 int Divisions(double cell, double size)
 {
   return static_cast<int>(std::min(CountDivisions(cell, size), double(TOrvnGrid::kMaxDivisions)));
+}
+
+bool SameFootprints(const std::vector<SOrvnFootprint>& a, const std::vector<SOrvnFootprint>& b)
+{
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                    [](const SOrvnFootprint& f, const SOrvnFootprint& g) {
+                      return f.Centre.x == g.Centre.x && f.Centre.y == g.Centre.y && f.HalfX == g.HalfX &&
+                             f.HalfY == g.HalfY;
+                    });
+}
+
+// Threads that count the meshes of many sizes side by side: each holds
+// the refinement of one mesh, up to the budget's worth of plates.
+constexpr size_t kCountingThreads = 4;
+
+// The largest size that cuts a cell side `cell` into `n` plates; infinite
+// for one.
+double LargestSizeFor(double cell, int n)
+{
+  if (n <= 1)
+    return INFINITY;
+  double size = cell / (n - kTolerance);
+  while (size > 0 && Divisions(cell, size) < n)
+    size = std::nextafter(size, 0.0);
+  while (std::isfinite(size) && Divisions(cell, std::nextafter(size, INFINITY)) >= n)
+    size = std::nextafter(size, INFINITY);
+  return size;
 }
 
 // The plate (between lines[i] and lines[i + 1]) holding v: -1 before the
@@ -139,11 +170,7 @@ double TOrvnGrid::CountPlates(const T2DRect& rect, double size) const
 void TOrvnGrid::SetFootprints(std::vector<SOrvnFootprint> footprints)
 {
   // The same footprints keep the mesh made for them.
-  const bool same = std::equal(footprints.begin(), footprints.end(), m_footprints.begin(), m_footprints.end(),
-                               [](const SOrvnFootprint& a, const SOrvnFootprint& b) {
-                                 return a.Centre.x == b.Centre.x && a.Centre.y == b.Centre.y &&
-                                        a.HalfX == b.HalfX && a.HalfY == b.HalfY;
-                               });
+  const bool same = SameFootprints(footprints, m_footprints);
   m_footprints = std::move(footprints);
   if (!same)
     m_quadsValid = false;
@@ -179,14 +206,14 @@ const TOrvnGrid::SQuadMesh& TOrvnGrid::Quads(const T2DRect& rect, bool build) co
     StartQuads(q, rect, s_elementSize);
     m_quadsValid = true;
     if (q.Count <= kMaxPlates)
-      Refine(q, m_footprints);
+      Refine(q, m_footprints, 4 * kMaxPlates);
   }
   if (build && !q.Built && q.Count <= kMaxPlates)
     MakeMesh(q);
   return q;
 }
 
-void TOrvnGrid::Refine(SQuadMesh& q, const std::vector<SOrvnFootprint>& footprints) const
+void TOrvnGrid::Refine(SQuadMesh& q, const std::vector<SOrvnFootprint>& footprints, double most) const
 {
   const int nxAll = Cols * q.Nx, nyAll = Rows * q.Ny;
   const double dx = q.Xs[1] - q.Xs[0], dy = q.Ys[1] - q.Ys[0];
@@ -206,9 +233,6 @@ void TOrvnGrid::Refine(SQuadMesh& q, const std::vector<SOrvnFootprint>& footprin
     q.Depth = std::max(q.Depth, level + 1);
     q.Count += 3;
   };
-  // Budget: a refinement that passes it four times over is counted no further.
-  const double most = 4 * kMaxPlates;
-
   // Halves every plate that reaches into `zone` until it is at `level`.
   struct SCell {
     int level;
@@ -486,9 +510,91 @@ double TOrvnGrid::CountMeshPlates(const T2DRect& rect, double size,
     return INFINITY;
   SQuadMesh q;
   StartQuads(q, rect, size);
+  // A refinement that passes the budget four times over is counted no
+  // further.
   if (q.Count <= kMaxPlates)
-    Refine(q, footprints);
+    Refine(q, footprints, 4 * kMaxPlates);
   return q.Count;
+}
+
+std::vector<TOrvnGrid::SSizeRange> TOrvnGrid::CountMeshSizes(const T2DRect& rect, double size,
+                                                             const std::vector<SOrvnFootprint>& footprints,
+                                                             double last, bool firstFit) const
+{
+  std::vector<SSizeRange> ranges;
+  if (!(std::isfinite(size) && size > 0))
+    return ranges;
+  SSizeCounts& counts = m_sizeCounts;
+  if (!(counts.Rect.x1 == rect.x1 && counts.Rect.y1 == rect.y1 && counts.Rect.x2 == rect.x2 &&
+        counts.Rect.y2 == rect.y2 && counts.Cols == Cols && counts.Rows == Rows &&
+        SameFootprints(counts.Footprints, footprints)))
+    counts = SSizeCounts{rect, Cols, Rows, footprints, {}};
+  const double cw = (rect.x2 - rect.x1) / Cols, ch = (rect.y2 - rect.y1) / Rows;
+  // Whether a mesh fits is all that is asked: counted up to the budget.
+  auto count = [&](double at) {
+    SQuadMesh q;
+    StartQuads(q, rect, at);
+    if (q.Count <= kMaxPlates)
+      Refine(q, footprints, kMaxPlates);
+    return q.Count;
+  };
+  // The ranges in order, each counted at once when the first that fits
+  // ends the list.
+  std::vector<std::pair<int, int>> keys;
+  for (double at = size; at <= last;) {
+    const int nx = Divisions(cw, at), ny = Divisions(ch, at);
+    const double most = std::min(LargestSizeFor(cw, nx), LargestSizeFor(ch, ny));
+    ranges.push_back({at, most, NAN});
+    keys.emplace_back(nx, ny);
+    if (firstFit) {
+      auto found = counts.Plates.find(keys.back());
+      if (found == counts.Plates.end())
+        found = counts.Plates.emplace(keys.back(), count(at)).first;
+      ranges.back().Plates = found->second;
+      if (found->second <= kMaxPlates)
+        break;
+    }
+    if (!(most >= at) || !std::isfinite(most))
+      break;
+    at = std::nextafter(most, INFINITY);
+  }
+  if (firstFit)
+    return ranges;
+  // Else every range not counted before, side by side on a few cores: each
+  // count is its own.
+  std::vector<size_t> pending;
+  for (size_t k = 0; k < ranges.size(); ++k)
+    if (!counts.Plates.count(keys[k]))
+      pending.push_back(k);
+  std::vector<double> plates(pending.size(), NAN);
+  std::atomic<size_t> next{0};
+  std::exception_ptr failure;
+  std::mutex failureLock;
+  auto work = [&] {
+    try {
+      for (size_t t; (t = next++) < pending.size();)
+        plates[t] = count(ranges[pending[t]].Least);
+    } catch (...) {
+      const std::lock_guard<std::mutex> lock(failureLock);
+      failure = std::current_exception();
+      next = pending.size();
+    }
+  };
+  const size_t helpers =
+      std::min<size_t>({kCountingThreads, std::max(1u, std::thread::hardware_concurrency()), pending.size()});
+  std::vector<std::thread> threads;
+  for (size_t t = 1; t < helpers; ++t)
+    threads.emplace_back(work);
+  work();
+  for (std::thread& thread : threads)
+    thread.join();
+  if (failure)
+    std::rethrow_exception(failure);
+  for (size_t t = 0; t < pending.size(); ++t)
+    counts.Plates.emplace(keys[pending[t]], plates[t]);
+  for (size_t k = 0; k < ranges.size(); ++k)
+    ranges[k].Plates = counts.Plates.at(keys[k]);
+  return ranges;
 }
 
 const SOrvnMesh* TOrvnGrid::BuildMesh(const T2DRect& rect) const
