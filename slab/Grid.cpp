@@ -64,6 +64,9 @@ bool SameFootprints(const std::vector<SOrvnFootprint>& a, const std::vector<SOrv
 // Threads that count the meshes of many sizes side by side: each holds
 // the refinement of one mesh, up to the budget's worth of plates.
 constexpr size_t kCountingThreads = 4;
+// Leaves a count makes room for at once: a refinement of many footprints
+// grows its table through a dozen rehashes otherwise.
+constexpr size_t kReservedLeaves = size_t(1) << 18;
 
 // The largest size that cuts a cell side `cell` into `n` plates; infinite
 // for one.
@@ -534,8 +537,10 @@ std::vector<TOrvnGrid::SSizeRange> TOrvnGrid::CountMeshSizes(const T2DRect& rect
   auto count = [&](double at) {
     SQuadMesh q;
     StartQuads(q, rect, at);
-    if (q.Count <= kMaxPlates)
+    if (q.Count <= kMaxPlates) {
+      q.Leaves.reserve(kReservedLeaves);
       Refine(q, footprints, kMaxPlates);
+    }
     return q.Count;
   };
   // The ranges in order, each counted at once when the first that fits
