@@ -65,8 +65,8 @@ bool SameFootprints(const std::vector<SOrvnFootprint>& a, const std::vector<SOrv
 // the refinement of one mesh, up to the budget's worth of plates.
 constexpr size_t kCountingThreads = 4;
 // Leaves a count makes room for at once: a refinement of many footprints
-// grows its table through a dozen rehashes otherwise.
-constexpr size_t kReservedLeaves = size_t(1) << 18;
+// grows its table through rehashes otherwise.
+constexpr size_t kReservedLeaves = size_t(1) << 16;
 
 // The largest size that cuts a cell side `cell` into `n` plates; infinite
 // for one.
@@ -216,9 +216,105 @@ const TOrvnGrid::SQuadMesh& TOrvnGrid::Quads(const T2DRect& rect, bool build) co
   return q;
 }
 
-void TOrvnGrid::Refine(SQuadMesh& q, const std::vector<SOrvnFootprint>& footprints, double most) const
+namespace {
+
+// Keys of the quadtree's cells in one open table, for counting: no node
+// allocated per cell, and cells erased by shifting their followers back.
+class TKeyTable {
+public:
+  explicit TKeyTable(size_t room)
+  {
+    while ((size_t(1) << m_bits) < 2 * room)
+      ++m_bits;
+    m_slots.assign(size_t(1) << m_bits, kEmpty);
+  }
+  size_t count(std::uint64_t key) const { return m_slots[Find(key)] == key ? 1 : 0; }
+  void insert(std::uint64_t key)
+  {
+    if (2 * (m_size + 1) > m_slots.size())
+      Grow();
+    std::uint64_t& slot = m_slots[Find(key)];
+    if (slot == kEmpty)
+      slot = key, ++m_size;
+  }
+  void emplace(std::uint64_t key, int) { insert(key); }
+  void erase(std::uint64_t key)
+  {
+    size_t hole = Find(key);
+    if (m_slots[hole] != key)
+      return;
+    const size_t mask = m_slots.size() - 1;
+    for (size_t next = (hole + 1) & mask; m_slots[next] != kEmpty; next = (next + 1) & mask) {
+      // A key moves back into the hole unless its home lies after the hole
+      // (cyclically) and no further than where it stands.
+      const size_t home = Home(m_slots[next]);
+      if (((next - home) & mask) >= ((next - hole) & mask))
+        m_slots[hole] = m_slots[next], hole = next;
+    }
+    m_slots[hole] = kEmpty;
+    --m_size;
+  }
+  // The keys with a value the counting does not keep.
+  template <class F> void ForEach(F f) const
+  {
+    for (std::uint64_t key : m_slots)
+      if (key != kEmpty)
+        f(key);
+  }
+
+private:
+  static constexpr std::uint64_t kEmpty = ~std::uint64_t(0); // no cell's key
+  size_t Home(std::uint64_t key) const { return size_t((key * 0x9E3779B97F4A7C15ull) >> (64 - m_bits)); }
+  size_t Find(std::uint64_t key) const
+  {
+    const size_t mask = m_slots.size() - 1;
+    size_t at = Home(key);
+    while (m_slots[at] != key && m_slots[at] != kEmpty)
+      at = (at + 1) & mask;
+    return at;
+  }
+  void Grow()
+  {
+    std::vector<std::uint64_t> old;
+    old.swap(m_slots);
+    ++m_bits;
+    m_slots.assign(size_t(1) << m_bits, kEmpty);
+    m_size = 0;
+    for (std::uint64_t key : old)
+      if (key != kEmpty)
+        insert(key);
+  }
+  int m_bits = 4;
+  size_t m_size = 0;
+  std::vector<std::uint64_t> m_slots;
+};
+
+template <class F> void ForEachKey(const TKeyTable& table, F f)
 {
-  const int nxAll = Cols * q.Nx, nyAll = Rows * q.Ny;
+  table.ForEach(f);
+}
+template <class TMap, class F> void ForEachKey(const TMap& map, F f)
+{
+  for (const auto& entry : map)
+    f(entry.first);
+}
+
+// A quadtree being counted: the plain lines and the cells, no plates.
+struct SCountingQuads {
+  T2DRect Rect;
+  int Nx = 0, Ny = 0;
+  std::vector<double> Xs, Ys;
+  int Depth = 0;
+  TKeyTable Split{kReservedLeaves / 16}, Leaves{kReservedLeaves};
+  double Count = 0;
+};
+
+// The refinement of a quadtree `q` (the grid's own, or a counting one)
+// over cols x rows cells; counts past `most` plates refine no further.
+template <class TQuads>
+void RefineQuads(TQuads& q, int cols, int rows, const std::vector<SOrvnFootprint>& footprints, double most)
+{
+  const int nxAll = cols * q.Nx, nyAll = rows * q.Ny;
   const double dx = q.Xs[1] - q.Xs[0], dy = q.Ys[1] - q.Ys[0];
   // The plain plates are leaves but where halved; only the smaller plates
   // are kept one by one: a mesh is counted at the cost of its refinement.
@@ -352,9 +448,10 @@ void TOrvnGrid::Refine(SQuadMesh& q, const std::vector<SOrvnFootprint>& footprin
   // Neighbours at most 2:1: a plate whose neighbour across a side is more
   // than one level coarser halves that neighbour.
   std::vector<std::uint64_t> work;
-  for (const auto& [key, plate] : leaves)
+  ForEachKey(leaves, [&](std::uint64_t key) {
     if ((key >> 60) >= 2)
       work.push_back(key);
+  });
   while (!work.empty() && q.Count <= most) {
     const std::uint64_t key = work.back();
     work.pop_back();
@@ -380,6 +477,13 @@ void TOrvnGrid::Refine(SQuadMesh& q, const std::vector<SOrvnFootprint>& footprin
       }
     }
   }
+}
+
+} // namespace
+
+void TOrvnGrid::Refine(SQuadMesh& q, const std::vector<SOrvnFootprint>& footprints, double most) const
+{
+  RefineQuads(q, Cols, Rows, footprints, most);
 }
 
 void TOrvnGrid::MakeMesh(SQuadMesh& q) const
@@ -535,12 +639,16 @@ std::vector<TOrvnGrid::SSizeRange> TOrvnGrid::CountMeshSizes(const T2DRect& rect
   const double cw = (rect.x2 - rect.x1) / Cols, ch = (rect.y2 - rect.y1) / Rows;
   // Whether a mesh fits is all that is asked: counted up to the budget.
   auto count = [&](double at) {
-    SQuadMesh q;
-    StartQuads(q, rect, at);
-    if (q.Count <= kMaxPlates) {
-      q.Leaves.reserve(kReservedLeaves);
-      Refine(q, footprints, kMaxPlates);
-    }
+    SQuadMesh plain;
+    StartQuads(plain, rect, at);
+    if (!(plain.Count <= kMaxPlates))
+      return plain.Count;
+    SCountingQuads q;
+    q.Rect = rect;
+    q.Nx = plain.Nx, q.Ny = plain.Ny;
+    q.Xs = std::move(plain.Xs), q.Ys = std::move(plain.Ys);
+    q.Count = plain.Count;
+    RefineQuads(q, Cols, Rows, footprints, kMaxPlates);
     return q.Count;
   };
   // The ranges in order, each counted at once when the first that fits
