@@ -238,6 +238,12 @@ public:
       slot = key, ++m_size;
   }
   void emplace(std::uint64_t key, int) { insert(key); }
+  // Empty, its room kept.
+  void Clear()
+  {
+    std::fill(m_slots.begin(), m_slots.end(), kEmpty);
+    m_size = 0;
+  }
   void erase(std::uint64_t key)
   {
     size_t hole = Find(key);
@@ -638,15 +644,18 @@ std::vector<TOrvnGrid::SSizeRange> TOrvnGrid::CountMeshSizes(const T2DRect& rect
     counts = SSizeCounts{rect, Cols, Rows, footprints, {}};
   const double cw = (rect.x2 - rect.x1) / Cols, ch = (rect.y2 - rect.y1) / Rows;
   // Whether a mesh fits is all that is asked: counted up to the budget.
-  auto count = [&](double at) {
+  // Each thread keeps its tables from one count to the next, emptied.
+  auto count = [&](double at, SCountingQuads& q) {
     SQuadMesh plain;
     StartQuads(plain, rect, at);
     if (!(plain.Count <= kMaxPlates))
       return plain.Count;
-    SCountingQuads q;
     q.Rect = rect;
     q.Nx = plain.Nx, q.Ny = plain.Ny;
     q.Xs = std::move(plain.Xs), q.Ys = std::move(plain.Ys);
+    q.Depth = 0;
+    q.Split.Clear();
+    q.Leaves.Clear();
     q.Count = plain.Count;
     RefineQuads(q, Cols, Rows, footprints, kMaxPlates);
     return q.Count;
@@ -654,6 +663,7 @@ std::vector<TOrvnGrid::SSizeRange> TOrvnGrid::CountMeshSizes(const T2DRect& rect
   // The ranges in order, each counted at once when the first that fits
   // ends the list.
   std::vector<std::pair<int, int>> keys;
+  SCountingQuads tables;
   for (double at = size; at <= last;) {
     const int nx = Divisions(cw, at), ny = Divisions(ch, at);
     const double most = std::min(LargestSizeFor(cw, nx), LargestSizeFor(ch, ny));
@@ -662,7 +672,7 @@ std::vector<TOrvnGrid::SSizeRange> TOrvnGrid::CountMeshSizes(const T2DRect& rect
     if (firstFit) {
       auto found = counts.Plates.find(keys.back());
       if (found == counts.Plates.end())
-        found = counts.Plates.emplace(keys.back(), count(at)).first;
+        found = counts.Plates.emplace(keys.back(), count(at, tables)).first;
       ranges.back().Plates = found->second;
       if (found->second <= kMaxPlates)
         break;
@@ -685,8 +695,9 @@ std::vector<TOrvnGrid::SSizeRange> TOrvnGrid::CountMeshSizes(const T2DRect& rect
   std::mutex failureLock;
   auto work = [&] {
     try {
+      SCountingQuads tables;
       for (size_t t; (t = next++) < pending.size();)
-        plates[t] = count(ranges[pending[t]].Least);
+        plates[t] = count(ranges[pending[t]].Least, tables);
     } catch (...) {
       const std::lock_guard<std::mutex> lock(failureLock);
       failure = std::current_exception();
