@@ -1,8 +1,12 @@
 #include "slab/Grid.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <exception>
+#include <mutex>
+#include <thread>
 #include <utility>
 
 #include "platform/core/Archive.h"
@@ -46,6 +50,36 @@ double CountDivisions(double cell, double size)
 int Divisions(double cell, double size)
 {
   return static_cast<int>(std::min(CountDivisions(cell, size), double(TOrvnGrid::kMaxDivisions)));
+}
+
+bool SameFootprints(const std::vector<SOrvnFootprint>& a, const std::vector<SOrvnFootprint>& b)
+{
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                    [](const SOrvnFootprint& f, const SOrvnFootprint& g) {
+                      return f.Centre.x == g.Centre.x && f.Centre.y == g.Centre.y && f.HalfX == g.HalfX &&
+                             f.HalfY == g.HalfY;
+                    });
+}
+
+// Threads that count the meshes of many sizes side by side: each holds
+// the refinement of one mesh, up to the budget's worth of plates.
+constexpr size_t kCountingThreads = 4;
+// Leaves a count makes room for at once: a refinement of many footprints
+// grows its table through rehashes otherwise.
+constexpr size_t kReservedLeaves = size_t(1) << 16;
+
+// The largest size that cuts a cell side `cell` into `n` plates; infinite
+// for one.
+double LargestSizeFor(double cell, int n)
+{
+  if (n <= 1)
+    return INFINITY;
+  double size = cell / (n - kTolerance);
+  while (size > 0 && Divisions(cell, size) < n)
+    size = std::nextafter(size, 0.0);
+  while (std::isfinite(size) && Divisions(cell, std::nextafter(size, INFINITY)) >= n)
+    size = std::nextafter(size, INFINITY);
+  return size;
 }
 
 // The plate (between lines[i] and lines[i + 1]) holding v: -1 before the
@@ -139,11 +173,7 @@ double TOrvnGrid::CountPlates(const T2DRect& rect, double size) const
 void TOrvnGrid::SetFootprints(std::vector<SOrvnFootprint> footprints)
 {
   // The same footprints keep the mesh made for them.
-  const bool same = std::equal(footprints.begin(), footprints.end(), m_footprints.begin(), m_footprints.end(),
-                               [](const SOrvnFootprint& a, const SOrvnFootprint& b) {
-                                 return a.Centre.x == b.Centre.x && a.Centre.y == b.Centre.y &&
-                                        a.HalfX == b.HalfX && a.HalfY == b.HalfY;
-                               });
+  const bool same = SameFootprints(footprints, m_footprints);
   m_footprints = std::move(footprints);
   if (!same)
     m_quadsValid = false;
@@ -179,16 +209,118 @@ const TOrvnGrid::SQuadMesh& TOrvnGrid::Quads(const T2DRect& rect, bool build) co
     StartQuads(q, rect, s_elementSize);
     m_quadsValid = true;
     if (q.Count <= kMaxPlates)
-      Refine(q, m_footprints);
+      Refine(q, m_footprints, 4 * kMaxPlates);
   }
   if (build && !q.Built && q.Count <= kMaxPlates)
     MakeMesh(q);
   return q;
 }
 
-void TOrvnGrid::Refine(SQuadMesh& q, const std::vector<SOrvnFootprint>& footprints) const
+namespace {
+
+// Keys of the quadtree's cells in one open table, for counting: no node
+// allocated per cell, and cells erased by shifting their followers back.
+class TKeyTable {
+public:
+  explicit TKeyTable(size_t room)
+  {
+    while ((size_t(1) << m_bits) < 2 * room)
+      ++m_bits;
+    m_slots.assign(size_t(1) << m_bits, kEmpty);
+  }
+  size_t count(std::uint64_t key) const { return m_slots[Find(key)] == key ? 1 : 0; }
+  void insert(std::uint64_t key)
+  {
+    if (2 * (m_size + 1) > m_slots.size())
+      Grow();
+    std::uint64_t& slot = m_slots[Find(key)];
+    if (slot == kEmpty)
+      slot = key, ++m_size;
+  }
+  void emplace(std::uint64_t key, int) { insert(key); }
+  // Empty, its room kept.
+  void Clear()
+  {
+    std::fill(m_slots.begin(), m_slots.end(), kEmpty);
+    m_size = 0;
+  }
+  void erase(std::uint64_t key)
+  {
+    size_t hole = Find(key);
+    if (m_slots[hole] != key)
+      return;
+    const size_t mask = m_slots.size() - 1;
+    for (size_t next = (hole + 1) & mask; m_slots[next] != kEmpty; next = (next + 1) & mask) {
+      // A key moves back into the hole unless its home lies after the hole
+      // (cyclically) and no further than where it stands.
+      const size_t home = Home(m_slots[next]);
+      if (((next - home) & mask) >= ((next - hole) & mask))
+        m_slots[hole] = m_slots[next], hole = next;
+    }
+    m_slots[hole] = kEmpty;
+    --m_size;
+  }
+  // The keys with a value the counting does not keep.
+  template <class F> void ForEach(F f) const
+  {
+    for (std::uint64_t key : m_slots)
+      if (key != kEmpty)
+        f(key);
+  }
+
+private:
+  static constexpr std::uint64_t kEmpty = ~std::uint64_t(0); // no cell's key
+  size_t Home(std::uint64_t key) const { return size_t((key * 0x9E3779B97F4A7C15ull) >> (64 - m_bits)); }
+  size_t Find(std::uint64_t key) const
+  {
+    const size_t mask = m_slots.size() - 1;
+    size_t at = Home(key);
+    while (m_slots[at] != key && m_slots[at] != kEmpty)
+      at = (at + 1) & mask;
+    return at;
+  }
+  void Grow()
+  {
+    std::vector<std::uint64_t> old;
+    old.swap(m_slots);
+    ++m_bits;
+    m_slots.assign(size_t(1) << m_bits, kEmpty);
+    m_size = 0;
+    for (std::uint64_t key : old)
+      if (key != kEmpty)
+        insert(key);
+  }
+  int m_bits = 4;
+  size_t m_size = 0;
+  std::vector<std::uint64_t> m_slots;
+};
+
+template <class F> void ForEachKey(const TKeyTable& table, F f)
 {
-  const int nxAll = Cols * q.Nx, nyAll = Rows * q.Ny;
+  table.ForEach(f);
+}
+template <class TMap, class F> void ForEachKey(const TMap& map, F f)
+{
+  for (const auto& entry : map)
+    f(entry.first);
+}
+
+// A quadtree being counted: the plain lines and the cells, no plates.
+struct SCountingQuads {
+  T2DRect Rect;
+  int Nx = 0, Ny = 0;
+  std::vector<double> Xs, Ys;
+  int Depth = 0;
+  TKeyTable Split{kReservedLeaves / 16}, Leaves{kReservedLeaves};
+  double Count = 0;
+};
+
+// The refinement of a quadtree `q` (the grid's own, or a counting one)
+// over cols x rows cells; counts past `most` plates refine no further.
+template <class TQuads>
+void RefineQuads(TQuads& q, int cols, int rows, const std::vector<SOrvnFootprint>& footprints, double most)
+{
+  const int nxAll = cols * q.Nx, nyAll = rows * q.Ny;
   const double dx = q.Xs[1] - q.Xs[0], dy = q.Ys[1] - q.Ys[0];
   // The plain plates are leaves but where halved; only the smaller plates
   // are kept one by one: a mesh is counted at the cost of its refinement.
@@ -206,9 +338,6 @@ void TOrvnGrid::Refine(SQuadMesh& q, const std::vector<SOrvnFootprint>& footprin
     q.Depth = std::max(q.Depth, level + 1);
     q.Count += 3;
   };
-  // Budget: a refinement that passes it four times over is counted no further.
-  const double most = 4 * kMaxPlates;
-
   // Halves every plate that reaches into `zone` until it is at `level`.
   struct SCell {
     int level;
@@ -325,9 +454,10 @@ void TOrvnGrid::Refine(SQuadMesh& q, const std::vector<SOrvnFootprint>& footprin
   // Neighbours at most 2:1: a plate whose neighbour across a side is more
   // than one level coarser halves that neighbour.
   std::vector<std::uint64_t> work;
-  for (const auto& [key, plate] : leaves)
+  ForEachKey(leaves, [&](std::uint64_t key) {
     if ((key >> 60) >= 2)
       work.push_back(key);
+  });
   while (!work.empty() && q.Count <= most) {
     const std::uint64_t key = work.back();
     work.pop_back();
@@ -353,6 +483,13 @@ void TOrvnGrid::Refine(SQuadMesh& q, const std::vector<SOrvnFootprint>& footprin
       }
     }
   }
+}
+
+} // namespace
+
+void TOrvnGrid::Refine(SQuadMesh& q, const std::vector<SOrvnFootprint>& footprints, double most) const
+{
+  RefineQuads(q, Cols, Rows, footprints, most);
 }
 
 void TOrvnGrid::MakeMesh(SQuadMesh& q) const
@@ -486,9 +623,102 @@ double TOrvnGrid::CountMeshPlates(const T2DRect& rect, double size,
     return INFINITY;
   SQuadMesh q;
   StartQuads(q, rect, size);
+  // A refinement that passes the budget four times over is counted no
+  // further.
   if (q.Count <= kMaxPlates)
-    Refine(q, footprints);
+    Refine(q, footprints, 4 * kMaxPlates);
   return q.Count;
+}
+
+std::vector<TOrvnGrid::SSizeRange> TOrvnGrid::CountMeshSizes(const T2DRect& rect, double size,
+                                                             const std::vector<SOrvnFootprint>& footprints,
+                                                             double last, bool firstFit) const
+{
+  std::vector<SSizeRange> ranges;
+  if (!(std::isfinite(size) && size > 0))
+    return ranges;
+  SSizeCounts& counts = m_sizeCounts;
+  if (!(counts.Rect.x1 == rect.x1 && counts.Rect.y1 == rect.y1 && counts.Rect.x2 == rect.x2 &&
+        counts.Rect.y2 == rect.y2 && counts.Cols == Cols && counts.Rows == Rows &&
+        SameFootprints(counts.Footprints, footprints)))
+    counts = SSizeCounts{rect, Cols, Rows, footprints, {}};
+  const double cw = (rect.x2 - rect.x1) / Cols, ch = (rect.y2 - rect.y1) / Rows;
+  // Whether a mesh fits is all that is asked: counted up to the budget.
+  // Each thread keeps its tables from one count to the next, emptied.
+  auto count = [&](double at, SCountingQuads& q) {
+    SQuadMesh plain;
+    StartQuads(plain, rect, at);
+    if (!(plain.Count <= kMaxPlates))
+      return plain.Count;
+    q.Rect = rect;
+    q.Nx = plain.Nx, q.Ny = plain.Ny;
+    q.Xs = std::move(plain.Xs), q.Ys = std::move(plain.Ys);
+    q.Depth = 0;
+    q.Split.Clear();
+    q.Leaves.Clear();
+    q.Count = plain.Count;
+    RefineQuads(q, Cols, Rows, footprints, kMaxPlates);
+    return q.Count;
+  };
+  // The ranges in order, each counted at once when the first that fits
+  // ends the list.
+  std::vector<std::pair<int, int>> keys;
+  SCountingQuads tables;
+  for (double at = size; at <= last;) {
+    const int nx = Divisions(cw, at), ny = Divisions(ch, at);
+    const double most = std::min(LargestSizeFor(cw, nx), LargestSizeFor(ch, ny));
+    ranges.push_back({at, most, NAN});
+    keys.emplace_back(nx, ny);
+    if (firstFit) {
+      auto found = counts.Plates.find(keys.back());
+      if (found == counts.Plates.end())
+        found = counts.Plates.emplace(keys.back(), count(at, tables)).first;
+      ranges.back().Plates = found->second;
+      if (found->second <= kMaxPlates)
+        break;
+    }
+    if (!(most >= at) || !std::isfinite(most))
+      break;
+    at = std::nextafter(most, INFINITY);
+  }
+  if (firstFit)
+    return ranges;
+  // Else every range not counted before, side by side on a few cores: each
+  // count is its own.
+  std::vector<size_t> pending;
+  for (size_t k = 0; k < ranges.size(); ++k)
+    if (!counts.Plates.count(keys[k]))
+      pending.push_back(k);
+  std::vector<double> plates(pending.size(), NAN);
+  std::atomic<size_t> next{0};
+  std::exception_ptr failure;
+  std::mutex failureLock;
+  auto work = [&] {
+    try {
+      SCountingQuads tables;
+      for (size_t t; (t = next++) < pending.size();)
+        plates[t] = count(ranges[pending[t]].Least, tables);
+    } catch (...) {
+      const std::lock_guard<std::mutex> lock(failureLock);
+      failure = std::current_exception();
+      next = pending.size();
+    }
+  };
+  const size_t helpers =
+      std::min<size_t>({kCountingThreads, std::max(1u, std::thread::hardware_concurrency()), pending.size()});
+  std::vector<std::thread> threads;
+  for (size_t t = 1; t < helpers; ++t)
+    threads.emplace_back(work);
+  work();
+  for (std::thread& thread : threads)
+    thread.join();
+  if (failure)
+    std::rethrow_exception(failure);
+  for (size_t t = 0; t < pending.size(); ++t)
+    counts.Plates.emplace(keys[pending[t]], plates[t]);
+  for (size_t k = 0; k < ranges.size(); ++k)
+    ranges[k].Plates = counts.Plates.at(keys[k]);
+  return ranges;
 }
 
 const SOrvnMesh* TOrvnGrid::BuildMesh(const T2DRect& rect) const

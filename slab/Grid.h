@@ -4,9 +4,12 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <cstdint>
+#include <map>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "foundation/GeometryTypes.h"
@@ -96,6 +99,21 @@ public:
   double CountMeshPlates(const T2DRect& rect) const;
   double CountMeshPlates(const T2DRect& rect, double size,
                          const std::vector<SOrvnFootprint>& footprints) const;
+  // The element sizes from `size` up, in ranges that make one mesh each:
+  // the plain plates a cell takes each way fix the refined mesh whole, so
+  // a range runs from its least size (`size` itself for the first) to its
+  // largest, infinite for one plate a cell each way. Each holds its mesh's
+  // plates, counted no further than kMaxPlates: a count past it stands for
+  // more. The list ends with the range that holds `last`, or with the first
+  // that fits the budget when `firstFit`. A coarser size can give more
+  // plates than a finer one (a footprint takes one halving more), so no
+  // range speaks for another.
+  struct SSizeRange {
+    double Least = 0, Most = 0, Plates = 0;
+  };
+  std::vector<SSizeRange> CountMeshSizes(const T2DRect& rect, double size,
+                                         const std::vector<SOrvnFootprint>& footprints,
+                                         double last = INFINITY, bool firstFit = false) const;
   // The mesh; null when it would hold more than kMaxPlates plates.
   const SOrvnMesh* BuildMesh(const T2DRect& rect) const;
   // The lines of the plain mesh (each cell in its plain plates). 0 (lists
@@ -141,7 +159,8 @@ private:
   };
   void StartQuads(SQuadMesh& q, const T2DRect& rect, double size) const;
   const SQuadMesh& Quads(const T2DRect& rect, bool build) const;
-  void Refine(SQuadMesh& q, const std::vector<SOrvnFootprint>& footprints) const;
+  // Counts past `most` plates refine no further.
+  void Refine(SQuadMesh& q, const std::vector<SOrvnFootprint>& footprints, double most) const;
   void MakeMesh(SQuadMesh& q) const;
   // The quadtree to locate points in: the plain mesh as it stands, a
   // refined one built; null past the budget.
@@ -153,6 +172,16 @@ private:
   int FindLeaf(const SQuadMesh& q, int row, int col, const T2DPoint& point) const;
 
   std::vector<SOrvnFootprint> m_footprints;
+  // The plates of the meshes counted for CountMeshSizes, by plain plates a
+  // cell takes each way, for the rectangle, grid and footprints they were
+  // counted for.
+  struct SSizeCounts {
+    T2DRect Rect;
+    int Cols = 0, Rows = 0;
+    std::vector<SOrvnFootprint> Footprints;
+    std::map<std::pair<int, int>, double> Plates;
+  };
+  mutable SSizeCounts m_sizeCounts;
   mutable SQuadMesh m_quads;
   mutable bool m_quadsValid = false;
 };

@@ -111,8 +111,9 @@ public:
   std::string CheckMeshSize(double size) const;
   // Empty when the mesh refined around the loads' footprints stays within
   // the plate budget at that size; else the message that says so, counts
-  // the plates and names the mesh size, in the project's units, from which
-  // it fits.
+  // the plates and names, in the project's units, the coarser sizes that
+  // fit, every coarser size counted: "a or more" only where every size
+  // past a fits, else the runs of them that do.
   std::string CheckRefinedMesh(double size) const;
   // Empty when the analysis can answer for the model; else the message
   // that says why not: no concrete or one without a modulus, a top slab
@@ -171,8 +172,9 @@ private:
   bool Proceed(EOrvnStage stage, int done = 0, int total = 0);
   // Solve without showing the results.
   int SolveCases();
-  // An automatic element size coarsened, no further than `plain`, until the
-  // slab's plates, refined around the loads, are within the budget.
+  // An automatic element size coarsened, no further than `plain`, to the
+  // first size at which the slab's plates, refined around the loads, are
+  // within the budget (`plain` when none is).
   double Budgeted(double size, double plain) const;
   // Everything of a cancelled analysis goes; the answer says so.
   TOrvnAnswer DropCancelledAnalysis();

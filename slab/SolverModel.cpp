@@ -383,35 +383,80 @@ double TOrvnModel::GetMeshSize() const
   return Budgeted(fit(footprint / across, footprint / across), plain);
 }
 
-double TOrvnModel::Budgeted(double size, double plain) const
-{
-  // ... as far as the plate budget allows, the refinement around the loads
-  // counted: a large slab keeps a mesh it can be solved with, never finer
-  // than footprints ask nor coarser than plain.
-  const T2DRect rect = Area.GetRect();
-  const std::vector<SOrvnFootprint> footprints = MeshFootprints(false);
-  while (size > 0 && size < plain &&
-         Area.Grid.CountMeshPlates(rect, size, footprints) > TOrvnGrid::kMaxPlates)
-    size = std::min(plain, size * 1.05);
-  return size;
-}
-
 namespace {
 
-// v rounded up to three significant digits, as text: a size "or more"
-// that is not below what it stands for.
-std::string RoundedUp(double v)
+// The ends of a run of sizes [least, most] (most infinite for an open run)
+// in display units of `factor` per metre, rounded inward to three
+// significant digits, or to as many more as keep each within the run with
+// a margin that a size read back as typed keeps too. False for a run too
+// narrow to name in fifteen decimals.
+struct SRoundedRun {
+  double least = 0, most = 0;
+  int decimals = 0;
+};
+bool RoundInward(double least, double most, double factor, SRoundedRun& rounded)
 {
-  if (!(v > 0) || !std::isfinite(v))
-    return "0";
-  const int decimals = std::max(0, 2 - int(std::floor(std::log10(v))));
-  const double scale = std::pow(10.0, decimals);
-  char text[64];
-  std::snprintf(text, sizeof text, "%.*f", decimals, std::ceil(v * scale * (1 - 1e-12)) / scale);
+  const double start = least * factor;
+  if (!(start > 0) || !std::isfinite(start) || !(factor > 0))
+    return false;
+  auto within = [&](double v) {
+    return v / factor >= least * (1 + 1e-12) && v / factor <= most * (1 - 1e-12);
+  };
+  for (int decimals = std::max(0, 2 - int(std::floor(std::log10(start)))); decimals <= 15; ++decimals) {
+    const double scale = std::pow(10.0, decimals);
+    double a = std::ceil(start * scale);
+    if (!within(a / scale))
+      a += 1;
+    double b = std::isfinite(most) ? std::floor(most * factor * scale) : INFINITY;
+    if (std::isfinite(b) && !within(b / scale))
+      b -= 1;
+    if (within(a / scale) && b >= a && (!std::isfinite(b) || within(b / scale))) {
+      rounded = {a / scale, b / scale, decimals};
+      return true;
+    }
+  }
+  return false;
+}
+
+// A run as the message names it: "a m", "from a to b m" or "a m or more";
+// empty when it cannot be named.
+std::string SizeRunText(double least, double most, double factor, const std::string& symbol)
+{
+  SRoundedRun r;
+  if (!RoundInward(least, most, factor, r))
+    return {};
+  char text[96];
+  if (!std::isfinite(r.most))
+    std::snprintf(text, sizeof text, "%.*f %s or more", r.decimals, r.least, symbol.c_str());
+  else if (r.least == r.most)
+    std::snprintf(text, sizeof text, "%.*f %s", r.decimals, r.least, symbol.c_str());
+  else
+    std::snprintf(text, sizeof text, "from %.*f to %.*f %s", r.decimals, r.least, r.decimals, r.most,
+                  symbol.c_str());
   return text;
 }
 
 } // namespace
+
+double TOrvnModel::Budgeted(double size, double plain) const
+{
+  // ... as far as the plate budget allows, the refinement around the loads
+  // counted: a large slab keeps a mesh it can be solved with, never finer
+  // than footprints ask nor coarser than plain. Every size of a range
+  // makes the same mesh; a coarser range can hold more plates than a finer
+  // one, so the first range that fits is taken, at a size that reads short.
+  if (!(size > 0 && size < plain))
+    return size;
+  const std::vector<TOrvnGrid::SSizeRange> ranges =
+      Area.Grid.CountMeshSizes(Area.GetRect(), size, MeshFootprints(false), plain, true);
+  if (ranges.empty() || !(ranges.back().Plates <= TOrvnGrid::kMaxPlates))
+    return plain;
+  const TOrvnGrid::SSizeRange& fits = ranges.back();
+  if (fits.Least == size)
+    return size;
+  SRoundedRun rounded;
+  return std::min(plain, RoundInward(fits.Least, fits.Most, 1, rounded) ? rounded.least : fits.Least);
+}
 
 std::string TOrvnModel::CheckRefinedMesh(double size) const
 {
@@ -420,30 +465,50 @@ std::string TOrvnModel::CheckRefinedMesh(double size) const
   const double plates = Area.Grid.CountMeshPlates(rect, size, footprints);
   if (plates <= TOrvnGrid::kMaxPlates)
     return {};
-  // The least coarser size that fits, to half a percent, each counted, not
-  // built: 10 % steps, then halving the last one.
-  auto fit = [&](double trial) {
-    return Area.Grid.CountMeshPlates(rect, trial, footprints) <= TOrvnGrid::kMaxPlates;
+  // Every coarser size, by the ranges that make one mesh each, counted:
+  // the runs of them that fit.
+  struct SRun {
+    double least, most;
   };
-  double fits = size * 1.1, below = size;
-  for (int k = 0; k < 200 && !fit(fits); ++k)
-    below = fits, fits *= 1.1;
-  while (fits > 1.005 * below) {
-    const double middle = std::sqrt(fits * below);
-    (fit(middle) ? fits : below) = middle;
+  std::vector<SRun> runs;
+  bool fitting = false;
+  for (const TOrvnGrid::SSizeRange& range : Area.Grid.CountMeshSizes(rect, size, footprints)) {
+    const bool fits = range.Plates <= TOrvnGrid::kMaxPlates;
+    if (fits && fitting)
+      runs.back().most = range.Most;
+    else if (fits)
+      runs.push_back({range.Least, range.Most});
+    fitting = fits;
   }
   const TUnitsType& unit = GetAppUnitTables().display[uqLength];
+  const double factor = GetDisplayUnitFactor(uqLength);
   char text[320];
   std::snprintf(text, sizeof text,
                 "The refinement around the loads takes the mesh past the plate budget: it would hold %.0f "
                 "plates, more than %.0f (%.0f without the refinement).",
                 plates, TOrvnGrid::kMaxPlates, Area.Grid.CountPlates(rect, size));
-  std::string message = std::string(text) +
-                        " Choose a coarser mesh size: " + RoundedUp(fits * GetDisplayUnitFactor(uqLength)) +
-                        " " + unit.symbol + " or more";
+  // The runs as they read, the first three and the last.
+  std::vector<std::string> named;
+  for (size_t k = 0; k < runs.size(); ++k)
+    if (k < 3 || k + 1 == runs.size())
+      if (std::string run = SizeRunText(runs[k].least, runs[k].most, factor, unit.symbol); !run.empty())
+        named.push_back(std::move(run));
+  if (named.empty())
+    return std::string(text) +
+           " No coarser mesh size brings it within the budget: make the model smaller (fewer racks and wheel "
+           "loads).";
+  const bool open = runs.size() == 1 && !std::isfinite(runs[0].most);
+  std::string message = std::string(text) + " Choose a coarser mesh size" + (open ? ": " : " ");
+  for (size_t k = 0; k < named.size(); ++k)
+    message += (k == 0 ? "" : k + 1 == named.size() ? " or " : ", ") + named[k];
   // The automatic size is coarsened no further than the soil's: past it
   // the size is the user's to give.
-  return message + (AutoMeshSize ? ", in place of the automatic one." : ".");
+  message += AutoMeshSize ? ", in place of the automatic one." : ".";
+  if (!open)
+    message += runs.size() > named.size()
+                   ? " Some sizes between these fit too; the others take the mesh past the budget."
+                   : " Other coarser sizes take the mesh past the budget too.";
+  return message;
 }
 
 std::string TOrvnModel::CheckMeshSize(double size) const

@@ -960,6 +960,41 @@ void SlabRackLayoutEnvelopes(benchmark::State& state)
   }
 }
 
+// Solve & Verify refused for the plate budget, as the user meets it: a
+// 60 × 60 m slab in 4 × 4 cells under rows of 1 × `bays` bays 1 m apart,
+// 4 m between the rows, a manual mesh of 0.06 m (a plain million plates).
+// The refusal counts the refined mesh of every coarser size; each run
+// counts afresh. The argument is the number of rows, then the bays.
+std::unique_ptr<TOrvnModel> RefusedSlab(int rows, int bays)
+{
+  auto model = EC2Slab(60);
+  for (int r = 0; r < rows; ++r) {
+    auto rack = std::make_unique<TOrvnRack>();
+    rack->OriginX = -14, rack->OriginY = -24 + 4.0 * r;
+    rack->LegSpacingX = rack->LegSpacingY = 1;
+    rack->BayRows = 1, rack->BayCols = bays;
+    rack->LegLoad = 20000;
+    model->Loads[TOrvnModel::kRackList].push_back(std::move(rack));
+  }
+  model->SetMeshSize(0, 0.06);
+  return model;
+}
+
+void SlabRefusedMeshAdvice(benchmark::State& state)
+{
+  std::unique_ptr<TOrvnModel> model;
+  for (auto _ : state) {
+    state.PauseTiming();
+    model = RefusedSlab(int(state.range(0)), int(state.range(1)));
+    state.ResumeTiming();
+    const TOrvnAnswer answer = model->SolveAndVerify();
+    if (answer.Ok || model->Analysis.LastMessage.find("Choose a coarser mesh size") == std::string::npos)
+      state.SkipWithError("not refused for the plate budget");
+  }
+  state.counters["footprints"] = double(model->MeshFootprints(false).size());
+  state.counters["peak_MiB"] = PeakResidentMiB();
+}
+
 // Grids of 10 × 10 (121 cases, the warehouse) and 5 × 5 (46 cases). The
 // builds are timed once: a first build (run each in a process of its own),
 // and a rebuild after one build.
@@ -975,6 +1010,7 @@ BENCHMARK(SlabUserWait)->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(SlabRackLayout)->ArgsProduct({{0, 1, 2, 3, 4}, {0, 1}})->Unit(benchmark::kSecond)->Iterations(1);
 // Layouts 1 (30 × 30 m) and 2 (50 × 50 m), staggered.
 BENCHMARK(SlabRackLayoutEnvelopes)->Arg(1)->Arg(2)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(SlabRefusedMeshAdvice)->Args({1, 28})->Args({12, 28})->Args({24, 28})->Unit(benchmark::kSecond);
 BENCHMARK(WarehousePostProcessing)
     ->Args({10, 0})
     ->Args({10, 1})

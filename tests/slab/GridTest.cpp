@@ -108,6 +108,63 @@ TEST_F(LoadCellGrid, MeshesPastTheBudgetAreCountedNotBuilt)
   }
 }
 
+// The element sizes from one up fall in ranges of one mesh each: every
+// size of a range gives the plain plates and the refined mesh its count
+// says (built at both ends to compare), the next size past its end the
+// next range's. Cells of 1.5 × 1.75 m, footprints crowded, lone and past
+// the edge; the counts follow the footprints asked about, not those before.
+TEST_F(LoadCellGrid, SizesInRangesMakeOneMeshEach)
+{
+  const T2DRect rect{-2, -1.5, 2.5, 2};
+  ASSERT_EQ(grid.SetSize(3, 2), 1);
+  const std::vector<SOrvnFootprint> prints = {{{-1.37, 0.61}, 0.125, 0.125},
+                                              {{-1.07, 0.61}, 0.125, 0.125},
+                                              {{2.43, -0.4}, 0.125, 0.3},
+                                              {{0.5, 1.91}, 0.3, 0.125}};
+  for (const auto& footprints : {prints, std::vector<SOrvnFootprint>(prints.begin(), prints.begin() + 1)}) {
+    SCOPED_TRACE(footprints.size());
+    const std::vector<TOrvnGrid::SSizeRange> ranges = grid.CountMeshSizes(rect, 0.05, footprints);
+    ASSERT_FALSE(ranges.empty());
+    EXPECT_EQ(ranges.front().Least, 0.05);
+    EXPECT_TRUE(std::isinf(ranges.back().Most));
+    // 30 plates a cell across, 35 up: at most one range for each count.
+    EXPECT_LE(ranges.size(), 30u + 35u);
+    grid.SetFootprints(footprints);
+    auto mesh = [&](double size, int& nx, int& ny) {
+      TOrvnGrid::SetElementSize(size);
+      double dx, dy;
+      grid.GetDivisions(rect, nx, ny, dx, dy);
+      const SOrvnMesh* built = grid.BuildMesh(rect);
+      return built ? double(built->Plates.size()) : -1.0;
+    };
+    for (size_t k = 0; k < ranges.size(); ++k) {
+      const TOrvnGrid::SSizeRange& r = ranges[k];
+      SCOPED_TRACE(r.Least);
+      ASSERT_LE(r.Least, r.Most);
+      int nx = 0, ny = 0, mx = 0, my = 0;
+      EXPECT_EQ(mesh(r.Least, nx, ny), r.Plates);
+      if (std::isfinite(r.Most)) {
+        EXPECT_EQ(mesh(r.Most, mx, my), r.Plates);
+        EXPECT_EQ(mx, nx);
+        EXPECT_EQ(my, ny);
+        ASSERT_LT(k + 1, ranges.size());
+        EXPECT_EQ(ranges[k + 1].Least, std::nextafter(r.Most, INFINITY));
+        mesh(ranges[k + 1].Least, mx, my);
+        EXPECT_TRUE(mx != nx || my != ny);
+      } else {
+        EXPECT_EQ(nx, 1);
+        EXPECT_EQ(ny, 1);
+        EXPECT_EQ(mesh(1e6, mx, my), r.Plates);
+      }
+    }
+  }
+  // Up to a size, or to the first that fits.
+  const auto upTo = grid.CountMeshSizes(rect, 0.05, prints, 0.1);
+  EXPECT_LE(upTo.back().Least, 0.1);
+  EXPECT_GE(upTo.back().Most, 0.1);
+  EXPECT_EQ(grid.CountMeshSizes(rect, 0.05, prints, INFINITY, true).size(), 1u);
+}
+
 TEST_F(LoadCellGrid, MeshLinesAndCellPlates)
 {
   std::vector<double> xs, ys;

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <functional>
 #include <numeric>
+#include <regex>
 #include <set>
 #include <utility>
 
@@ -388,7 +389,8 @@ TEST_F(SolverModelBuild, RefinementPastThePlateBudgetNamesASizeThatFits)
     const size_t unit = text.find(system.symbol);
     ASSERT_NE(at, std::string::npos) << text;
     ASSERT_NE(unit, std::string::npos) << text;
-    // 0.0603 m: 249 plates a cell, 992,016 with the refinement's few.
+    // 0.0601 m (0.198 ft): 249 plates a cell, 992,016 with the refinement's
+    // few; every coarser size fits.
     const double size = std::stod(text.substr(at + 28, unit - at - 28)) * system.metres;
     EXPECT_GT(size, 0.06);
     EXPECT_LT(size, 0.0606);
@@ -400,15 +402,16 @@ TEST_F(SolverModelBuild, RefinementPastThePlateBudgetNamesASizeThatFits)
   }
   // The automatic mesh of 300 × 300 m under a 0.10 m top slab: the legs'
   // 0.3 m footprint asks for 0.3 m plates (the plain size is 0.5 m),
-  // 1,000,000 of them; with the refinement they pass the budget, and one
-  // 5 % step coarser they fit. At the plain size itself the refinement
-  // would have to be the user's choice.
+  // 1,000,000 of them; with the refinement they pass the budget, and with
+  // one plate fewer a cell (249 of 0.3012 m) they fit: the least size of
+  // those in three figures, 0.301 m. At the plain size itself the
+  // refinement would have to be the user's choice.
   m_model->Section->TopThickness = 0.10;
   m_model->RebuildSection(false);
   ASSERT_EQ(m_model->Area.SetSize(300, 300), 1);
   m_model->SetMeshSize(1, 0);
   const double automatic = m_model->GetMeshSize();
-  EXPECT_NEAR(automatic, 0.3 * 1.05, 1e-12);
+  EXPECT_NEAR(automatic, 0.301, 1e-12);
   EXPECT_LE(
       m_model->Area.Grid.CountMeshPlates(m_model->Area.GetRect(), automatic, m_model->MeshFootprints(false)),
       TOrvnGrid::kMaxPlates);
@@ -1644,6 +1647,100 @@ TEST_F(SlabResultRoad, WarehouseLegsConvergeToTheInfinitePlate)
     EXPECT_LE(m11, 1.05 * kM11);
     EXPECT_GE(m22, 0.99 * kSlabM22);
     EXPECT_LE(m22, 1.05 * kM22);
+  }
+}
+
+// The refined mesh can hold more plates at a coarser size: a footprint
+// whose plain plates pass 1.2 times its own step takes one halving more.
+// On a 72 × 72 m slab in 10 × 10 cells, two rows of 28 bays of 0.25 m leg
+// footprints (t 0.05) fit the budget with plates of 0.0735 to 0.0742 m,
+// pass it from 0.0743 to 0.0766 m (a third halving level around every leg)
+// and fit again beyond. Solve & Verify at 0.072 m (a million plain plates,
+// the refinement past them) refuses and names the runs
+// of sizes that fit, each size it prints counted back in the unit it is
+// printed in; "or more" closes only a run past which every size fits.
+TEST_F(SolverModelBuild, PlateBudgetRefusalNamesOnlySizesThatFit)
+{
+  const struct {
+    const char* layout;
+    double x, y; // origin of the first row; the second 4 m above it
+    int bays;
+    int standard;
+    double metres; // a display unit in metres
+    bool between;  // sizes between the runs pass the budget
+  } cases[] = {
+      {"two rows mid-slab", -14, -24, 28, kStandardEC2, 1, true},
+      {"two rows mid-slab, feet", -14, -24, 28, kStandardCSA, 0.3048, true},
+      {"two rows from the lower left corner", -36, -36, 28, kStandardEC2, 1, true},
+      {"two short rows past the upper left corner", -36.5, 31.5, 14, kStandardEC2, 1, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.layout);
+    ResetModel(kStandardEC2);
+    m_model->Area.SetSize(72, 72);
+    m_model->Area.Grid.SetSize(10, 10);
+    for (int row = 0; row < 2; ++row)
+      AddRack(c.x, c.y + 4 * row, 1.0, 1, c.bays, 20000);
+    m_model->SetMeshSize(0, 0.072);
+    TAppUnitTables units;
+    TPressureUnitPair pressure;
+    SetUnitSystem(c.standard, units, pressure);
+    SetAppUnitTables(&units);
+    m_messages.entries.clear();
+    const TOrvnAnswer answer = m_model->SolveAndVerify();
+    SetAppUnitTables(nullptr);
+    EXPECT_FALSE(answer.Ok);
+    ASSERT_EQ(m_messages.entries.size(), 1u);
+    const std::string text = m_messages.entries[0].text;
+    EXPECT_EQ(text.find("The refinement around the loads takes the mesh past the plate budget"), 0u) << text;
+    const size_t at = text.find("Choose a coarser mesh size");
+    ASSERT_NE(at, std::string::npos) << text;
+    EXPECT_EQ(m_model->ResultFile, "");
+
+    // The runs as printed: "from a to b u", "a u or more" or "a u".
+    const std::string unit = c.metres == 1 ? "m" : "ft";
+    const std::regex run("(from ([0-9.]+) to ([0-9.]+)|([0-9.]+)) " + unit + "( or more)?");
+    std::vector<std::pair<double, double>> runs; // metres; the second infinite for "or more"
+    const std::string advice = text.substr(at);
+    for (auto it = std::sregex_iterator(advice.begin(), advice.end(), run); it != std::sregex_iterator();
+         ++it) {
+      const std::smatch& m = *it;
+      const double least = std::stod(m[2].matched ? m[2].str() : m[4].str()) * c.metres;
+      const double most = m[5].matched ? INFINITY : m[3].matched ? std::stod(m[3].str()) * c.metres : least;
+      runs.emplace_back(least, most);
+    }
+    ASSERT_FALSE(runs.empty()) << text;
+    EXPECT_EQ(runs.size() > 1, c.between) << text;
+    EXPECT_EQ(text.find(" or more. Other coarser sizes take the mesh past the budget too.") !=
+                  std::string::npos,
+              c.between)
+        << text;
+    EXPECT_TRUE(std::isinf(runs.back().second)) << text;
+    for (size_t k = 0; k + 1 < runs.size(); ++k)
+      EXPECT_FALSE(std::isinf(runs[k].second)) << text;
+
+    // Each printed size fits; so do sizes far past an open run. The sizes
+    // printed are coarser than the one refused, in order.
+    auto fits = [&](double size) { return m_model->CheckRefinedMesh(size).empty(); };
+    double previous = 0.072;
+    for (const auto& [least, most] : runs) {
+      EXPECT_GT(least, previous) << text;
+      EXPECT_TRUE(fits(least)) << least << " in " << text;
+      if (std::isfinite(most)) {
+        EXPECT_TRUE(fits(most)) << most << " in " << text;
+        EXPECT_TRUE(fits(std::sqrt(least * most))) << text;
+        previous = most;
+      } else
+        for (double size : {least * 1.01, least * 1.5, least * 4, 7.2, 1000.0})
+          EXPECT_TRUE(fits(size)) << size << " in " << text;
+    }
+    // None finer than the first fits, the refused size up; a size midway
+    // between two runs passes the budget.
+    for (double size : {0.072, 0.985 * runs[0].first})
+      if (size < runs[0].first)
+        EXPECT_FALSE(fits(size)) << size << " in " << text;
+    for (size_t k = 0; k + 1 < runs.size(); ++k)
+      EXPECT_FALSE(fits((runs[k].second + runs[k + 1].first) / 2)) << text;
   }
 }
 
