@@ -2357,8 +2357,9 @@ TEST_F(MirandelDlgTest, ReportExportRefusedNamesTheFileAndTheCause)
       SCOPED_TRACE(r.cause);
       if (!r.refuse()) {
         r.allow();
-        TestSupport::NoteNotRunOnThisMachine(std::string("a report export refused with \"") + r.cause +
-                                             "\": this machine cannot refuse it so");
+        TestSupport::NoteNotRunOnThisMachine(
+            std::string("a report export refused with \"") + r.cause +
+            "\": not to be made here (a small disk of its own is mounted only by root)");
         continue;
       }
       reached.push_back(r.cause);
