@@ -20,6 +20,7 @@
 #include "platform/core/MessageSink.h"
 #include "slab/Model.h"
 #include "slab/SlabUnits.h"
+#include "slab/SolverFailure.h"
 #include "slab/SolverLoadTarget.h"
 #include "slab/TempFolder.h"
 #include "solver/core/TarqSolver.h"
@@ -56,14 +57,6 @@ constexpr double kDensityEntry = 0.0024;
 // Short piers are taken as hinges: their spring is this much softer.
 constexpr double kShortPierSoftening = 10000.0;
 
-std::string SolverText(int code)
-{
-  char text[256] = {};
-  if (ModelAPI_ErrorString(code, text, sizeof text) < 0 || text[0] == '\0')
-    return "error " + std::to_string(code);
-  return text;
-}
-
 // The solver's report of the running solve: it goes to the trace as the
 // filter sends it, and the tail is kept for the failure message.
 std::string g_solverReport;
@@ -77,42 +70,6 @@ void CollectSolverText(const char* text)
   g_solverReport += text;
   if (g_solverReport.size() > 2 * kReportTail)
     g_solverReport.erase(0, g_solverReport.size() - kReportTail);
-}
-
-// The first line of the solver's last error report ("ERRORE:"), if any.
-std::string SolverReason()
-{
-  const size_t at = g_solverReport.rfind("ERRORE:");
-  if (at == std::string::npos)
-    return {};
-  size_t begin = g_solverReport.find_first_not_of("\r\n", at + 7);
-  if (begin == std::string::npos)
-    return {};
-  const size_t end = g_solverReport.find_first_of("\r\n", begin);
-  return g_solverReport.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
-}
-
-// The library's line on a result file it could not write, naming the file
-// and the system's cause, said again in the window's words; empty when the
-// report names none of the files.
-std::string FailedResultWrite(const std::vector<std::string>& paths)
-{
-  for (const std::string& path : paths) {
-    const std::string quoted = "\"" + path + "\"";
-    const size_t at = g_solverReport.rfind(quoted);
-    if (at == std::string::npos)
-      continue;
-    const size_t from = at + quoted.size();
-    const size_t end = g_solverReport.find_first_of("\r\n", from);
-    const std::string rest =
-        g_solverReport.substr(from, end == std::string::npos ? std::string::npos : end - from);
-    const size_t colon = rest.find(": ");
-    std::string cause = colon == std::string::npos ? std::string() : rest.substr(colon + 2);
-    if (!cause.empty() && cause.back() == '.')
-      cause.pop_back();
-    return "The result file " + path + " could not be written" + (cause.empty() ? "" : ": " + cause) + ".";
-  }
-  return {};
 }
 
 std::int64_t g_resultFileLimit = kSlabResultFileLimit;
@@ -256,7 +213,7 @@ bool TOrvnModel::Check(int code, const char* call)
     return false;
   }
   Fail(std::string("The solver model could not be built: ") + call + " answered " + std::to_string(code) +
-       " (" + SolverText(code) + ").");
+       " (" + GetSolverCodeText(code) + ").");
   return false;
 }
 
@@ -908,7 +865,7 @@ int TOrvnModel::SolveCases()
   if (counted == 0)
     counted = ModelAPI_NumElement(kPlateEntity, &plates);
   if (counted != 0)
-    return Fail("Problem not solved!\n" + SolverText(counted));
+    return Fail(GetSolverFailureMessage(counted));
   const std::vector<int> plan = PlanResultSlices(cases, nodes, plates);
   // The files of an earlier solve of this model are about to be replaced.
   Analysis.Filter->CloseResults();
@@ -936,7 +893,7 @@ int TOrvnModel::SolveCases()
     return Fail(refusal);
   const int set = ModelAPI_SetProblem(kLinearStaticProblem, kResultMask);
   if (set != 0)
-    return Fail("Problem not solved!\n" + SolverText(set));
+    return Fail(GetSolverFailureMessage(set));
   // One solve, whatever the number of files: the slices change where the
   // results are written, not what is solved.
   std::vector<const char*> paths;
@@ -973,10 +930,7 @@ int TOrvnModel::SolveCases()
     removeAll();
     // The library's code says only that the solve failed; its report says why
     // (a singular system, a result file past 2 GiB, a failed write).
-    const std::vector<std::string> written(paths.begin(), paths.end());
-    const std::string failedWrite = FailedResultWrite(written);
-    const std::string reason = failedWrite.empty() ? SolverReason() : failedWrite;
-    return Fail("Problem not solved!\n" + SolverText(solved) + (reason.empty() ? "" : "\n" + reason));
+    return Fail(GetSolverFailureMessage(solved, g_solverReport));
   }
   // The filter shows its own message when a file cannot be opened.
   const bool opened = slices.size() > 1 ? Analysis.Filter->OpenResultSlices(slices)

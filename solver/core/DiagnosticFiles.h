@@ -5,7 +5,7 @@
 // current folder.
 #pragma once
 
-#include <iosfwd>
+#include <fstream>
 #include <string>
 
 namespace Tarq {
@@ -22,7 +22,25 @@ std::string DiagnosticFilePath(const std::string& name);
 // plain file name.
 bool GetDiagnosticPath(const char* fileName, std::string& path);
 // Creates the dump file; false (nothing created) when dumps are off or the
-// file cannot be created.
+// file cannot be created, which the library's output is told with the
+// path and the system's cause.
 bool OpenDiagnosticFile(const char* fileName, std::ofstream& out);
+
+// A dump file that tells the library's output, with its path and the
+// system's cause, when it cannot be created or was not written whole.
+class TDiagnosticFile : public std::ofstream {
+public:
+  TDiagnosticFile() = default;
+  ~TDiagnosticFile() override { Finish(); }
+  TDiagnosticFile(const TDiagnosticFile&) = delete;
+  TDiagnosticFile& operator=(const TDiagnosticFile&) = delete;
+  // Finishes the file open before; false as OpenDiagnosticFile.
+  bool Open(const char* fileName);
+  // Closes the file; false (told) when its bytes were not all written.
+  bool Finish();
+
+private:
+  std::string m_path;
+};
 
 } // namespace Tarq

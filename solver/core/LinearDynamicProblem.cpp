@@ -1,6 +1,7 @@
 #include "solver/core/LinearDynamicProblem.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 
@@ -8,6 +9,7 @@
 #include "solver/core/DiagnosticFiles.h"
 #include "solver/core/FemModel.h"
 #include "solver/core/FemTime.h"
+#include "solver/core/OutputFiles.h"
 #include "solver/core/ProblemSteps.h"
 #include "solver/core/Trace.h"
 #include "solver/core/UMFSparse.h"
@@ -127,8 +129,11 @@ bool TFemLinearDynamicPbm::Solve()
   time.Reset();
   for (TMatrix& state : m_state)
     state.Resize(state.Rows(), 1);
+  errno = 0;
   std::ofstream history(m_historyPath);
   bool ok = history.is_open();
+  if (!ok)
+    ReportFailedWrite(m_historyPath, errno);
   while (ok && time.Advance()) {
     if (ShouldStop()) {
       ok = false;
@@ -144,8 +149,8 @@ bool TFemLinearDynamicPbm::Solve()
     }
     std::string dumpName;
     FormatString(dumpName, "Out%d.txt", time.StepCount());
-    std::ofstream dump;
-    if (OpenDiagnosticFile(dumpName.c_str(), dump)) {
+    TDiagnosticFile dump;
+    if (dump.Open(dumpName.c_str())) {
       m_stepSystem->DumpDense(dump);
       m_loads.Write(dump);
     }

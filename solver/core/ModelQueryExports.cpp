@@ -1,5 +1,6 @@
 // The exports that read the model back, and the element graph's text.
 // They never change the model and work on a generated model too.
+#include <cerrno>
 #include <fstream>
 
 #include "solver/core/ApiErrors.h"
@@ -8,6 +9,7 @@
 #include "solver/core/ElementGraph.h"
 #include "solver/core/FemCases.h"
 #include "solver/core/FemModel.h"
+#include "solver/core/OutputFiles.h"
 #include "solver/core/TarqSolver.h"
 #include "solver/elements/Attribute.h"
 #include "solver/elements/AttributeClasses.h"
@@ -417,13 +419,20 @@ TARQ_API int ModelAPI_SaveGraph(const char* path, int option)
       return code;
     if (path == nullptr)
       return kErrFileWrite;
+    errno = 0;
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out)
+    if (!out) {
+      ReportFailedWrite(path, errno);
       return kErrFileWrite;
+    }
     TGraphElement graph(&ApiModel());
     graph.Build();
     graph.Write(out, option);
+    const int error = out.fail() ? errno : 0;
     out.close();
-    return out.fail() ? kErrFileWrite : kOk;
+    if (!out.fail())
+      return kOk;
+    ReportFailedWrite(path, error != 0 ? error : errno);
+    return kErrFileWrite;
   });
 }

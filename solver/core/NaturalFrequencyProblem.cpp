@@ -20,8 +20,8 @@ constexpr int kWantedPairs = 6;
 
 void DumpEntries(const TSolMatrix& matrix, const char* name)
 {
-  std::ofstream out;
-  if (OpenDiagnosticFile(name, out))
+  TDiagnosticFile out;
+  if (out.Open(name))
     matrix.DumpEntries(out);
 }
 

@@ -12,6 +12,8 @@
 #include <ext/stdio_filebuf.h>
 #include <ostream>
 
+#include "solver/core/Trace.h"
+
 namespace Tarq {
 
 namespace {
@@ -89,6 +91,13 @@ std::string SystemCause(int error)
 {
   static const locale_t c = newlocale(LC_ALL_MASK, "C", locale_t{});
   return c != locale_t{} ? strerror_l(error, c) : std::strerror(error);
+}
+
+void ReportFailedWrite(const std::string& path, int error)
+{
+  const std::string cause = error != 0 ? SystemCause(error) : std::string();
+  PrintOut("\r\nERRORE:\r\nScrittura del file \"%s\" fallita%s%s.", path.c_str(), cause.empty() ? "" : ": ",
+           cause.c_str());
 }
 
 OutputFileWatch::OutputFileWatch(const char* path) : m_path(path != nullptr ? path : "")

@@ -21,6 +21,10 @@ bool ReplaceFile(const std::string& target, const std::function<bool(std::ostrea
 // library gives it whatever the locale of the calling program.
 std::string SystemCause(int error);
 
+// Tells the library's output that a file could not be written, naming it
+// and the system's cause (none for 0): callers say it before they answer.
+void ReportFailedWrite(const std::string& path, int error);
+
 // What a path held before a solve, so that a solve that fails can take away
 // the file it made or rewrote there, and nothing else.
 class OutputFileWatch {

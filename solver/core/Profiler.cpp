@@ -1,5 +1,6 @@
 #include "solver/core/Profiler.h"
 
+#include <cerrno>
 #include <chrono>
 #include <clocale>
 #include <ctime>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "solver/core/DiagnosticFiles.h"
+#include "solver/core/OutputFiles.h"
 #include "solver/core/UnloadOwned.h"
 
 namespace Tarq {
@@ -143,9 +145,17 @@ void WriteProfileReport(const std::string& fileName, const std::string& label)
   const std::string name = fileName.empty() ? FormatLocalTime(now, "prof%Y%m%d_%H%M.csv") : fileName;
   const std::string path = name.front() == '/' ? name : DiagnosticFilePath(name);
   if (!path.empty()) {
+    errno = 0;
     std::ofstream out(path, std::ios::trunc);
-    if (out)
+    if (!out) {
+      ReportFailedWrite(path, errno);
+    } else {
       WriteReport(out, label, now);
+      int error = out.fail() ? errno : 0;
+      out.close();
+      if (out.fail())
+        ReportFailedWrite(path, error != 0 ? error : errno);
+    }
   }
   std::vector<Event>().swap(g_events);
 }

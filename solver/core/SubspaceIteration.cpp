@@ -283,8 +283,8 @@ bool SubspaceIteration::SolveSmall()
       a[Packed(i, j, n)] = entry(*m_stiffness, i, j);
       b[Packed(i, j, n)] = entry(*m_mass, i, j);
     }
-  std::ofstream dump;
-  OpenDiagnosticFile("matrix2.txt", dump);
+  TDiagnosticFile dump;
+  dump.Open("matrix2.txt");
   if (!GeneralizedJacobi(a, b, n, m_eigenvalues, m_vectors, 1e-12, 12, false,
                          dump.is_open() ? &dump : nullptr))
     return false;
@@ -361,8 +361,7 @@ bool SubspaceIteration::StartingVectors()
 bool SubspaceIteration::SolveSubspace()
 {
   const int n = m_order, q = m_subspace, p = m_wanted;
-  m_dump.close();
-  OpenDiagnosticFile("matrix3.txt", m_dump);
+  m_dump.Open("matrix3.txt");
   std::ostream* dump = m_dump.is_open() ? &m_dump : nullptr;
   m_eigenvalues.Resize(q);
   if (!StartingVectors())
@@ -404,8 +403,8 @@ bool SubspaceIteration::SolveSubspace()
       PrintOut("\r\nProiezione di B (Matrice BR)");
     }
     {
-      std::ofstream jacobiDump;
-      OpenDiagnosticFile("matrix.txt", jacobiDump);
+      TDiagnosticFile jacobiDump;
+      jacobiDump.Open("matrix.txt");
       // A Jacobi run that does not converge leaves a usable rotation: the
       // iteration goes on with it.
       GeneralizedJacobi(ar, br, q, m_eigenvalues, projected, 1e-8, 12, tracing,
@@ -472,7 +471,7 @@ bool SubspaceIteration::SolveSubspace()
     PrintOut("\r\nMisura dell'errore negli autovalori");
     m_measures.Print();
   }
-  m_dump.close();
+  m_dump.Finish();
   m_errors = errors;
   return !m_sturmCheck || CheckSturmSequence();
 }

@@ -6,6 +6,8 @@
 
 #include <fstream>
 
+#include "solver/core/DiagnosticFiles.h"
+
 #include "solver/elements/DenseMatrix.h"
 
 namespace Tarq {
@@ -75,7 +77,7 @@ private:
   TMatrix m_vectors;
   TVector m_measures;
   // The iteration's dump, open only when diagnostics are on.
-  std::ofstream m_dump;
+  TDiagnosticFile m_dump;
 };
 
 // The generalised Jacobi method on symmetric matrices a and b of order n,

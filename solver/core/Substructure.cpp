@@ -1,6 +1,7 @@
 #include "solver/core/Substructure.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <fstream>
 #include <map>
 
@@ -10,6 +11,7 @@
 #include "solver/core/FemModel.h"
 #include "solver/core/FemProblem.h"
 #include "solver/core/FemTime.h"
+#include "solver/core/OutputFiles.h"
 #include "solver/core/ProblemSteps.h"
 #include "solver/core/SolMatrix.h"
 #include "solver/elements/Attribute.h"
@@ -200,9 +202,14 @@ void TSubstructureManager::BuildPattern(TSubdomain& domain)
 bool TSubstructureManager::WriteMeshFile(const std::string& path) const
 {
   const TFemModel* model = Model();
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (model == nullptr || !out)
+  if (model == nullptr)
     return false;
+  errno = 0;
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  if (!out) {
+    ReportFailedWrite(path, errno);
+    return false;
+  }
   // Triangles (type 1) or quadrilaterals (type 4), never both.
   int type = 0, count = 0;
   for (const auto& plate : model->plates) {
@@ -224,7 +231,12 @@ bool TSubstructureManager::WriteMeshFile(const std::string& path) const
       out << node + 1 << ' ';
     out << '\n';
   }
-  return static_cast<bool>(out);
+  const int error = out.fail() ? errno : 0;
+  out.close();
+  if (!out.fail())
+    return true;
+  ReportFailedWrite(path, error != 0 ? error : errno);
+  return false;
 }
 
 bool TSubstructureManager::WriteDiagnosticMeshFile() const

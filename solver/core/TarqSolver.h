@@ -490,7 +490,8 @@ TARQ_API int ModelAPI_AttributeFromID(int entity, int index, int kind, int id, i
 TARQ_API int ModelAPI_AttrTable(int, int, int*, int**, int);
 TARQ_API int ModelAPI_LinkEquation(int, SBParamLink*, SBParamLink**, int*);
 // Writes the element graph (option 0 adjacency lists, 1 pairs) to path;
-// 5 when the file cannot be written.
+// 5 when the file cannot be written, once the output has been told the
+// path and the system's cause.
 TARQ_API int ModelAPI_SaveGraph(const char* path, int option);
 // Reads a Straus7 text exchange file into the model: its cases replace the
 // model's, and its time steps the time list that time-stepping analyses

@@ -9,6 +9,7 @@
 #include <cctype>
 #include <array>
 #include <cmath>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +22,9 @@
 #include <string>
 #include <vector>
 
+#include <sys/fsuid.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -69,9 +73,11 @@
 #include "materials/ui/CataloguePage.h"
 #include "steel/ui/SectionPropertyPage.h"
 #include "steel/ui/SteelSectionPage.h"
+#include "MachineSkips.h"
 #include "support/GuiTest.h"
 #include "support/OfficeText.h"
 #include "support/ScratchFolder.h"
+#include "support/SmallDisk.h"
 #include "tests/app/SectionCatalogues.h"
 
 namespace {
@@ -1197,6 +1203,17 @@ size_t Occurrences(const std::string& text, const std::string& what)
   return n;
 }
 
+// The user's Solve & Verify of the default slab on its mud slab under a
+// dead load of 5 kN/m², then Build.
+void SolveAndBuildTheReport(CMirandelDlg& dialog)
+{
+  if (!dialog.GetModel().Area.MudSlabActive)
+    Click(dialog, kSubBasePage, OrvnSubBase::IDC_MUD_ACTIVE);
+  Type(dialog, kLoadPage, OrvnLoad::IDC_DEAD, "5");
+  Click(dialog, kReportPage, IDC_SOLVE);
+  Click(dialog, kReportPage, IDC_BUILD);
+}
+
 // The user's Solve & Verify, Build twice and Export: the exported report,
 // as LibreOffice reads it, is one report (not two after each other) with
 // the pictures of the dialog's own windows: the plan, the principal loads
@@ -1209,12 +1226,8 @@ TEST_F(MirandelDlgTest, ReportIsBuiltAfreshWithThePicturesOfItsWindows)
   MainRun run;
   run.file = [&](bool open) { return open ? std::string() : exported; };
   run.act = [&](CMirandelDlg& dialog) {
-    if (!dialog.GetModel().Area.MudSlabActive)
-      Click(dialog, kSubBasePage, OrvnSubBase::IDC_MUD_ACTIVE);
-    Type(dialog, kLoadPage, OrvnLoad::IDC_DEAD, "5");
-    Click(dialog, kReportPage, IDC_SOLVE);
+    SolveAndBuildTheReport(dialog);
     ASSERT_TRUE(dialog.HasAnalysis());
-    Click(dialog, kReportPage, IDC_BUILD);
     Click(dialog, kReportPage, IDC_BUILD);
     Click(dialog, kReportPage, IDC_EXPORT);
   };
@@ -2307,6 +2320,101 @@ TEST_F(MirandelDlgTest, NextSaveRemovesWhatAKilledSaveLeft)
   TPressureUnitPair pressure = GetAppPressureUnits();
   ASSERT_EQ(ReadProjectBytes(ReadBytes(project), 0, model, {view, units, pressure}), projectRead);
   EXPECT_DOUBLE_EQ(model.DeadLoad, 4321);
+}
+
+// The report exported where the system refuses it: the window says in
+// English which file and the system's cause, the report there before is
+// left as it was and nothing is left beside it. Every refusal this machine
+// can reach: a file size limit (any user), a folder the user may not write
+// (root writes into it as nobody), a full disk and a read-only one (a small
+// disk of their own, which only root can mount).
+TEST_F(MirandelDlgTest, ReportExportRefusedNamesTheFileAndTheCause)
+{
+  TestSupport::SmallDisk full(1 << 20), readOnly(1 << 20);
+  const std::string limited = folder / "limited", locked = folder / "locked";
+  for (const std::string& made : {limited, locked})
+    ASSERT_TRUE(std::filesystem::create_directory(made));
+  ASSERT_EQ(::chmod(folder.Path().c_str(), 0755), 0);
+  ASSERT_EQ(::chmod(locked.c_str(), 0755), 0);
+  rlimit unlimited = {};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &unlimited), 0);
+  void (*xfsz)(int) = SIG_DFL;
+  const bool root = ::geteuid() == 0;
+  const struct {
+    const char* cause;
+    std::string folder;
+    std::function<bool()> refuse; // false: out of this machine's reach
+    std::function<void()> allow;
+  } refusals[] = {
+      {"File too large", limited,
+       [&] {
+         rlimit small = unlimited;
+         small.rlim_cur = 4096;
+         xfsz = std::signal(SIGXFSZ, SIG_IGN);
+         return ::setrlimit(RLIMIT_FSIZE, &small) == 0;
+       },
+       [&] {
+         ::setrlimit(RLIMIT_FSIZE, &unlimited);
+         std::signal(SIGXFSZ, xfsz);
+       }},
+      {"Permission denied", locked,
+       [&] {
+         if (!root)
+           return ::chmod(locked.c_str(), 0555) == 0;
+         ::setfsuid(65534);
+         return ::setfsuid(-1) == 65534;
+       },
+       [&] { root ? void(::setfsuid(0)) : void(::chmod(locked.c_str(), 0755)); }},
+      {"No space left on device", full.Path(), [&] { return full.Mounted() && full.Fill() > 0; }, [] {}},
+      {"Read-only file system", readOnly.Path(), [&] { return readOnly.MakeReadOnly(); }, [] {}},
+  };
+  // The reports exported before, while there was room.
+  const std::vector<std::uint8_t> before{'{', '\\', 'r', 't', 'f', '1', ' ', 'o', 'l', 'd', '}'};
+  for (const auto& r : refusals)
+    if (r.folder == limited || r.folder == locked || full.Mounted())
+      WriteBytes(r.folder + "/report.rtf", before);
+
+  std::string target;
+  std::vector<std::string> reached;
+  MainRun run;
+  run.file = [&](bool open) { return open ? std::string() : target; };
+  run.act = [&](CMirandelDlg& dialog) {
+    SolveAndBuildTheReport(dialog);
+    ASSERT_TRUE(dialog.HasAnalysis());
+    for (const auto& r : refusals) {
+      SCOPED_TRACE(r.cause);
+      if (!r.refuse()) {
+        r.allow();
+        TestSupport::NoteNotRunOnThisMachine(
+            std::string("a report export refused with \"") + r.cause +
+            "\": not to be made here (a small disk of its own is mounted only by root)");
+        continue;
+      }
+      reached.push_back(r.cause);
+      target = r.folder + "/report.rtf";
+      ScriptedMessages messages({});
+      Click(dialog, kReportPage, IDC_EXPORT);
+      r.allow();
+      EXPECT_EQ(messages.texts, (std::vector<std::string>{"The report could not be written to " + target +
+                                                          ": " + r.cause + "."}));
+      EXPECT_EQ(ReadBytes(target), before);
+      for (const auto& entry : std::filesystem::directory_iterator(r.folder)) {
+        const std::string name = entry.path().filename();
+        EXPECT_TRUE(name == "report.rtf" || name == "filler") << name;
+      }
+    }
+    // Once allowed, the same export writes the whole report.
+    target = limited + "/report.rtf";
+    ScriptedMessages messages({});
+    Click(dialog, kReportPage, IDC_EXPORT);
+    EXPECT_TRUE(messages.texts.empty());
+  };
+  run.Run();
+  const std::vector<std::uint8_t> exported = ReadBytes(limited + "/report.rtf");
+  EXPECT_GT(exported.size(), 4096u);
+  EXPECT_NE(exported, before);
+  // The refusals that need no mount are reached on every machine.
+  EXPECT_GE(reached.size(), 2u);
 }
 
 } // namespace

@@ -570,19 +570,16 @@ TEST_F(SolverModelBuild, RefusedOrFailedBuildsLeaveNoModelBehind)
   m_model->GetStandard()->ConcreteIndex = 0;
 
   // The library refuses its model while a geometric model holds it: the
-  // first refusal stops the build with the library's own text, and the
+  // first refusal stops the build with the code said in English, and the
   // window holds no model.
   ModelAPI_Close();
   ASSERT_EQ(GeoAPI_Init(), 0);
-  char text[256] = {};
-  ModelAPI_ErrorString(2, text, sizeof text);
   m_messages.entries.clear();
   EXPECT_EQ(m_model->BuildSolverModel(0), 0);
   GeoAPI_Close();
   ASSERT_EQ(m_messages.entries.size(), 1u);
-  EXPECT_NE(m_messages.entries[0].text.find("ModelAPI_Init"), std::string::npos)
-      << m_messages.entries[0].text;
-  EXPECT_NE(m_messages.entries[0].text.find(text), std::string::npos) << text;
+  EXPECT_EQ(m_messages.entries[0].text, "The solver model could not be built: ModelAPI_Init answered 2 (The "
+                                        "solver model is held by the geometric model).");
   EXPECT_EQ(m_model->Analysis.LastMessage, m_messages.entries[0].text);
   EXPECT_EQ(m_model->Analysis.ModelFem, nullptr);
   EXPECT_TRUE(m_model->ResultFile.empty());
@@ -591,30 +588,35 @@ TEST_F(SolverModelBuild, RefusedOrFailedBuildsLeaveNoModelBehind)
   EXPECT_FALSE(std::filesystem::exists(results));
 
   // A solve whose library model went away: "Problem not solved!" with the
-  // library's text, no result path and no result file.
+  // code in English, no result path and no result file.
   ASSERT_EQ(m_model->BuildSolverModel(0), 1);
   ModelAPI_Close();
-  ModelAPI_ErrorString(3, text, sizeof text);
   m_messages.entries.clear();
   EXPECT_EQ(m_model->Solve(), 0);
   ASSERT_EQ(m_messages.entries.size(), 1u);
-  EXPECT_EQ(m_messages.entries[0].text.rfind("Problem not solved!", 0), 0u);
-  EXPECT_NE(m_messages.entries[0].text.find(text), std::string::npos);
+  EXPECT_EQ(m_messages.entries[0].text, "Problem not solved!\nThere is no solver model.");
   EXPECT_TRUE(m_model->ResultFile.empty());
   EXPECT_FALSE(std::filesystem::exists(results));
   EXPECT_FALSE(m_model->ResultsAreCurrent());
 
   // A slab with nothing under it cannot be solved: the message says why,
-  // in the solver's own words.
+  // in the window's words, though the library's output says it in Italian.
   ASSERT_EQ(m_model->BuildSolverModel(0), 1);
   for (int plate = 0; plate < 400; ++plate)
     ASSERT_EQ(ModelAPI_RemoveAttribute(kPlateEntity, plate, kFaceSupport, 0, 0), 0);
   m_messages.entries.clear();
+  Platform::ScopedTraceRecorder trace;
   EXPECT_EQ(m_model->Solve(), 0);
   ASSERT_EQ(m_messages.entries.size(), 1u);
-  EXPECT_EQ(m_messages.entries[0].text.rfind("Problem not solved!", 0), 0u);
-  EXPECT_NE(m_messages.entries[0].text.find("Matrice di rigidezza singolare."), std::string::npos)
-      << m_messages.entries[0].text;
+  const std::string& said = m_messages.entries[0].text;
+  EXPECT_EQ(said, "Problem not solved!\nThe problem could not be solved.\nThe stiffness matrix is singular.\n"
+                  "Check the supports and the material properties.");
+  for (const char* italian : {"Matrice", "singolare", "Problema", "Nodo", "vincoli", "ERRORE"})
+    EXPECT_EQ(said.find(italian), std::string::npos) << said;
+  std::string output;
+  for (const std::string& line : trace.sink.lines)
+    output += line;
+  EXPECT_NE(output.find("Matrice di rigidezza singolare."), std::string::npos) << output;
   EXPECT_TRUE(m_model->ResultFile.empty());
 }
 

@@ -4,12 +4,16 @@
 #include <cctype>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
 
+#include "solver/core/Callbacks.h"
 #include "solver/core/DiagnosticFiles.h"
+#include "solver/core/Profiler.h"
 #include "solver/core/SolveTimer.h"
+#include "support/ScratchFolder.h"
 
 using namespace Tarq;
 
@@ -39,6 +43,14 @@ private:
   std::string m_old;
   bool m_hadOld = false;
 };
+
+std::string ReadFirstLine(const std::string& path)
+{
+  std::ifstream in(path);
+  std::string line;
+  std::getline(in, line);
+  return line;
+}
 
 } // namespace
 
@@ -73,6 +85,64 @@ TEST(DiagnosticFiles, WrittenIntoTheChosenFolderOnly)
   std::string line;
   ASSERT_TRUE(std::getline(in, line));
   EXPECT_EQ(line, "1\t1\t2");
+}
+
+std::string g_said;
+
+// What the library's output was told while it lives.
+class OutputHeard {
+public:
+  OutputHeard()
+  {
+    g_said.clear();
+    SetOutputFunction([](const char* text) { g_said += text; });
+  }
+  ~OutputHeard() { SetOutputFunction(nullptr); }
+  const std::string& Said() const { return g_said; }
+};
+
+// A dump or a profile that cannot be made, or is refused part way (/dev/full
+// takes the open and refuses every byte), is told on the library's output
+// with its path and the system's cause; one written whole tells nothing.
+TEST(DiagnosticFiles, FailedWritesAreToldWithPathAndCause)
+{
+  TestSupport::ScratchFolder scratch;
+  const std::string missing = scratch / "missing";
+  const struct {
+    const char* what;
+    std::string folder;
+    std::string name;
+    std::string line; // empty: nothing told
+  } cases[] = {
+      {"a dump in a folder that is not there", missing, "Kglobal.txt",
+       "\r\nERRORE:\r\nScrittura del file \"" + missing +
+           "/Kglobal.txt\" fallita: No such file or directory."},
+      {"a dump on a disk that refuses its bytes", "/dev", "full",
+       "\r\nERRORE:\r\nScrittura del file \"/dev/full\" fallita: No space left on device."},
+      {"a dump over a folder", scratch.Path(), "sub",
+       "\r\nERRORE:\r\nScrittura del file \"" + scratch.Path() + "/sub\" fallita: Is a directory."},
+      {"a dump written whole", scratch.Path(), "Out1.txt", ""},
+  };
+  std::filesystem::create_directories(scratch / "sub");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    DumpFolder folder(c.folder.c_str());
+    OutputHeard heard;
+    {
+      TDiagnosticFile dump;
+      if (dump.Open(c.name.c_str()))
+        dump << std::string(100000, '1') << '\n';
+    }
+    EXPECT_EQ(heard.Said(), c.line);
+    if (c.line.empty())
+      EXPECT_EQ(ReadFirstLine(c.folder + "/" + c.name).size(), 100000u);
+    // The profile's report, at an absolute path or in the folder.
+    g_said.clear();
+    SetProfilerEnabled(true);
+    WriteProfileReport(c.folder + "/" + c.name, "test");
+    SetProfilerEnabled(false);
+    EXPECT_EQ(heard.Said(), c.line);
+  }
 }
 
 TEST(SolveTimer, MeasuresFromStartToStop)

@@ -195,7 +195,18 @@ TEST_F(GraphModel, MeshFileWhereTheCallerAsks)
   TSubstructureManager manager(&problem);
   ASSERT_TRUE(manager.WriteMeshFile(folder / "two.mesh"));
   EXPECT_EQ(ReadFile(folder / "two.mesh"), "2 4\n1 2 3 4 \n2 5 6 3 \n");
+  // A file that cannot be made, or whose bytes are refused, is told with
+  // its path and the system's cause.
+  std::string said;
+  static std::string* heard = nullptr;
+  heard = &said;
+  SetOutputFunction([](const char* text) { *heard += text; });
   EXPECT_FALSE(manager.WriteMeshFile(folder / "missing/two.mesh"));
+  EXPECT_FALSE(manager.WriteMeshFile("/dev/full"));
+  SetOutputFunction(nullptr);
+  EXPECT_EQ(said, "\r\nERRORE:\r\nScrittura del file \"" + folder / "missing/two.mesh" +
+                      "\" fallita: No such file or directory.\r\nERRORE:\r\nScrittura del file \"/dev/full\" "
+                      "fallita: No space left on device.");
 
   // Without a diagnostic folder nothing is written anywhere.
   {

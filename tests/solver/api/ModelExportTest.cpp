@@ -769,9 +769,29 @@ TEST_F(ModelExports, GraphOfTwoPlatesWrittenWhereAsked)
   const std::string none = folder / "graph2.txt";
   EXPECT_EQ(ModelAPI_SaveGraph(none.c_str(), 2), 0);
   EXPECT_EQ(read(none), "");
-  EXPECT_EQ(ModelAPI_SaveGraph((folder / "missing/graph.txt").c_str(), 0), 5);
   EXPECT_EQ(ModelAPI_SaveGraph(nullptr, 0), 5);
   EXPECT_FALSE(std::filesystem::exists("graph0.txt"));
+
+  // A file that cannot be made, or whose bytes the disk refuses (/dev/full
+  // opens and refuses them), answers 5 after the output names the file and
+  // the system's cause.
+  const struct {
+    std::string path;
+    const char* cause;
+  } refused[] = {
+      {folder / "missing/graph.txt", "No such file or directory"},
+      {folder.Path(), "Is a directory"},
+      {"/dev/full", "No space left on device"},
+  };
+  static std::string said;
+  ASSERT_EQ(ModelAPI_StdOut([](const char* text) { said += text; }), 0);
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.path);
+    said.clear();
+    EXPECT_EQ(ModelAPI_SaveGraph(c.path.c_str(), 0), 5);
+    EXPECT_EQ(said, "\r\nERRORE:\r\nScrittura del file \"" + c.path + "\" fallita: " + c.cause + ".");
+  }
+  ModelAPI_StdOut(nullptr);
 }
 
 } // namespace
