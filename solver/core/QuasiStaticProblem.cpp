@@ -1,5 +1,6 @@
 #include "solver/core/QuasiStaticProblem.h"
 
+#include <cerrno>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -7,6 +8,7 @@
 #include "solver/core/FemCases.h"
 #include "solver/core/FemModel.h"
 #include "solver/core/FemTime.h"
+#include "solver/core/OutputFiles.h"
 #include "solver/core/ProblemSteps.h"
 #include "solver/core/Trace.h"
 #include "solver/core/UMFSparse.h"
@@ -161,8 +163,15 @@ bool TFemQuasiStaticPbm::SolveStep()
   FormatString(line, "%8.2lf\t %12.4e\t %12.4e", time.CurrentTime(), MonitoredValue(m_monitored[0], kDY),
                MonitoredValue(m_monitored[1], kDZ));
   PrintOut("\r\n%s", line.c_str());
+  // A history that cannot be written fails the step, named with its cause.
+  errno = 0;
   std::ofstream history(m_historyPath, std::ios::app);
-  history << line << '\n';
+  if (history.is_open())
+    history << line << '\n' << std::flush;
+  if (!history) {
+    ReportFailedWrite(m_historyPath, errno);
+    return false;
+  }
   return true;
 }
 

@@ -498,6 +498,26 @@ TEST_F(Consolidation, StepsAppendMonitoringLines)
   EXPECT_EQ(cases, 5);
 }
 
+// A history that cannot be written fails the solve, and the output says
+// which file and why before the code is answered.
+TEST_F(Consolidation, HistoryThatCannotBeWrittenIsNamed)
+{
+  Column(true);
+  int steps = 2;
+  double increment = 0.01;
+  ASSERT_EQ(ModelAPI_SetTimeTable(1, &steps, &increment), 0);
+  std::filesystem::create_directory(folder / "out.txt");
+  TarqTest::OutputRecorder output;
+  EXPECT_EQ(Solve(), 12);
+  std::string all;
+  for (const std::string& t : output.Texts())
+    all += t;
+  EXPECT_NE(all.find("\r\nERRORE:\r\nScrittura del file \"" + (folder / "out.txt").string() +
+                     "\" fallita: Is a directory."),
+            std::string::npos)
+      << all;
+}
+
 // A plain elastic strip (no pore pressure) pulled at its end takes its
 // static stretch at every step, whatever the step's length: u = σL/E and,
 // in plane stress, v = −νσh/E.
@@ -598,7 +618,8 @@ TEST_F(Consolidation, UnusableCoupledValuesAnswer12NamingTheProperty)
       double force[3] = {double(1 << kDy), 1.0, -1e308};
       int id = 0;
       for (int j = 0; j < 2; ++j)
-        ASSERT_EQ(ModelAPI_AddAttribute(kNode, NodeAt(kLevels, j), kNodeForce, 0, 0, force, nullptr, 0, &id), 0);
+        ASSERT_EQ(ModelAPI_AddAttribute(kNode, NodeAt(kLevels, j), kNodeForce, 0, 0, force, nullptr, 0, &id),
+                  0);
     }
     int steps = 2;
     double increment = 0.01;
@@ -613,7 +634,8 @@ TEST_F(Consolidation, UnusableCoupledValuesAnswer12NamingTheProperty)
       EXPECT_NE(all.find(c.message), std::string::npos) << all;
       EXPECT_EQ(all.find("equazioni"), std::string::npos) << all;
     } else {
-      EXPECT_NE(all.find("non finita"), std::string::npos) << all.substr(all.size() > 600 ? all.size() - 600 : 0);
+      EXPECT_NE(all.find("non finita"), std::string::npos)
+          << all.substr(all.size() > 600 ? all.size() - 600 : 0);
     }
     EXPECT_EQ(History().size(), 0u);
   }
