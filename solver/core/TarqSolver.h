@@ -381,7 +381,8 @@ TARQ_API int ModelAPI_SolveProblemInFiles(int files, const char* const* paths, c
 // all (whatever ModelAPI_SetResultCases set, which it leaves as it was).
 // A block holds as many cases as keep its right-hand sides, solutions and
 // results within budgetBytes, one case at least; 0 takes 256 MiB. No result
-// file is written, and none is open once it returns. 11 without a problem,
+// file is written, and none is open once it has solved or failed to (a
+// refused call leaves an open result file as it was). 11 without a problem,
 // 10 for another kind of problem, 1 for a null function or a budget below
 // 0, 12 for a solve that fails or is stopped (by the stop function or by
 // the block function's answer), 26 for one that found not enough memory

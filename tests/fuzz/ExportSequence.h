@@ -513,10 +513,16 @@ inline void Play(const std::uint8_t* data, std::size_t size,
         g_blocksSeen = 0;
         g_blocksToStop = a[2] % 4;
         const TarqResultBlockFunction function = a[3] % 5 == 0 ? nullptr : ReadingBlock;
+        bool wasOpen = false;
+        ModelAPI_IsOpenResultFile(&wasOpen);
         code = run([&] { return ModelAPI_SolveProblemInBlocks(a[1] * 4096LL, function); });
         Require(code != 0 || g_blocksToStop <= 0 || g_blocksSeen < g_blocksToStop,
                 "a solve stopped by its block function answered 0");
-        Require(ModelAPI_IsOpenResultFile(&open) != 0 || !open, "a solve in blocks left its results open");
+        // A refused call leaves an open result file as it was; a solve,
+        // whatever its end, leaves none open.
+        const bool refused = code == 1 || code == 3 || code == 10 || code == 11;
+        Require(ModelAPI_IsOpenResultFile(&open) != 0 || open == (refused && wasOpen),
+                "a solve in blocks left its results open, or a refused one closed them");
         Require(!std::filesystem::exists(results), "a solve in blocks wrote a file");
         break;
       }

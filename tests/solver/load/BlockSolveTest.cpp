@@ -273,7 +273,7 @@ TEST_F(BlockSolve, EveryBlockReadsAsTheFileOfItsCases)
 // The block function's answer stops the solve at once: 12, no block after
 // it, nothing open; the stop function stops it as it stops a solve to a
 // file. A null function, a budget below 0 and another kind of problem are
-// refused before any work. The model solves as before afterwards.
+// refused before any work, an open result file left open. The model solves as before afterwards.
 TEST_F(BlockSolve, StopsAndRefusals)
 {
   const Slab slab = BuildSlab(api);
@@ -294,8 +294,16 @@ TEST_F(BlockSolve, StopsAndRefusals)
   EXPECT_TRUE(g_seen.blocks.empty());
   ASSERT_EQ(api.stopProcess(nullptr), 0);
 
+  // A refused call leaves the result file the host has open as it was.
+  int cases = 0;
+  ASSERT_EQ(api.solve(path.c_str()), 0);
+  ASSERT_EQ(api.openResults(path.c_str(), 0, &cases), 0);
+  ASSERT_EQ(api.isOpen(&open), 0);
+  ASSERT_TRUE(open);
   EXPECT_EQ(api.solveInBlocks(0, nullptr), 1);
   EXPECT_EQ(api.solveInBlocks(-1, ReadBlock), 1);
+  ASSERT_EQ(api.isOpen(&open), 0);
+  EXPECT_TRUE(open);
   ASSERT_EQ(api.setProblem(2, 0xffff), 0);
   EXPECT_EQ(api.solveInBlocks(0, ReadBlock), 10);
   EXPECT_TRUE(g_seen.blocks.empty());
