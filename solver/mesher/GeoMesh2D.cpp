@@ -401,6 +401,8 @@ bool TGeoMesh2D::RemoveFace(TMeshFace* face, bool dropLooseEdges)
   for (TMeshEdge* edge : loose)
     if (edge && InList(edge, m_edges) && !edge->half[0].face && !edge->half[1].face)
       RemoveEdge(&edge->half[0], false);
+  if (m_watcher != nullptr)
+    m_watcher->Removed(face);
   delete face;
   return true;
 }

@@ -104,6 +104,8 @@ struct TMeshFace;
 class TActiveListWatcher {
 public:
   virtual void Placed(TMeshFace* face) = 0;
+  // The face is about to be destroyed: nothing may read it afterwards.
+  virtual void Removed(const TMeshFace* face) = 0;
 
 protected:
   ~TActiveListWatcher() = default;

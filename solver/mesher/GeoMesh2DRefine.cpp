@@ -61,6 +61,9 @@ public:
   }
 
   void Placed(TMeshFace* face) override { Push(face); }
+  // However an insertion destroys a face (the flips reach past the faces
+  // it was expected to take), its entries are never read again.
+  void Removed(const TMeshFace* face) override { Forget(face); }
 
   // The active faces that an insertion at the node may have made or
   // changed: its star (the new faces and every flipped one) and the faces

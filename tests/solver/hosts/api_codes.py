@@ -461,7 +461,7 @@ rows = [
     ("ModelAPI_SolveProblemInBlocks", "or a budget below 0", slab, lambda: blocks(-1, go_on), 1),
     ("ModelAPI_SolveProblemInBlocks", "12 for a solve that fails", nine_node_shell, lambda: blocks(0, go_on), 12),
     ("ModelAPI_SolveProblemInBlocks", "or by the block function's answer", slab, lambda: blocks(0, stop), 12),
-    ("ModelAPI_SolveProblemInBlocks", "none is open once it returns", slab,
+    ("ModelAPI_SolveProblemInBlocks", "none is open once it has solved or failed to", slab,
      lambda: blocks(1, go_on) or left_open(), 0),
     ("ModelAPI_CloseResultFile", "14 when no result file is open", closed, lambda: lib.ModelAPI_CloseResultFile(), 14),
     ("ModelAPI_NodeResult", "10 with no problem attached", empty,
