@@ -573,6 +573,12 @@ bool TTieElimination::Fold(TSolSparseMatrix& system, TMatrix& loads) const
       return false;
     *diagonal = 1.0;
   }
+  FoldLoads(loads);
+  return true;
+}
+
+void TTieElimination::FoldLoads(TMatrix& loads) const
+{
   for (size_t s = 0; s < m_tied.size(); ++s) {
     const int h = m_tied[s];
     if (h >= loads.Rows())
@@ -585,7 +591,6 @@ bool TTieElimination::Fold(TSolSparseMatrix& system, TMatrix& loads) const
           loads(m_terms[size_t(k)].equation, c) += m_terms[size_t(k)].coefficient * f;
     }
   }
-  return true;
 }
 
 void TTieElimination::Expand(TMatrix& solution) const

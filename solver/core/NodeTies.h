@@ -102,6 +102,8 @@ public:
   // its diagonal and nought elsewhere. False when an entry the elimination
   // needs is not in the pattern.
   bool Fold(TSolSparseMatrix& system, TMatrix& loads) const;
+  // f := Tᵀ f alone, for loads formed after the matrix was folded.
+  void FoldLoads(TMatrix& loads) const;
   // The tied equations' values from their ends' in every column.
   void Expand(TMatrix& solution) const;
 

@@ -291,15 +291,33 @@ int TSolSparseMatrix::MakeFactors()
 
 TSolSparseMatrix::QuietOutcome TSolSparseMatrix::FactorizeAndSolveQuietly(TMatrix& b,
                                                                           const std::atomic<bool>& skipSolve,
-                                                                          std::atomic<int>* solved)
+                                                                          std::atomic<int>* solved,
+                                                                          int firstColumn, int allColumns)
 {
   QuietOutcome outcome;
   outcome.code = MakeFactors();
   if (outcome.code != kKitOk || skipSolve.load())
     return outcome;
   outcome.solved = true;
-  outcome.code = SolveColumnsQuietly(b, &skipSolve, solved);
+  outcome.code = SolveColumnsQuietly(b, &skipSolve, solved, firstColumn, allColumns);
   return outcome;
+}
+
+TSolSparseMatrix::QuietOutcome TSolSparseMatrix::SolveQuietly(TMatrix& b, const std::atomic<bool>& skipSolve,
+                                                              std::atomic<int>* solved, int firstColumn,
+                                                              int allColumns)
+{
+  QuietOutcome outcome;
+  outcome.solved = true;
+  outcome.code =
+      m_factorized ? SolveColumnsQuietly(b, &skipSolve, solved, firstColumn, allColumns) : kKitInvalidInput;
+  return outcome;
+}
+
+int TSolSparseMatrix::ColumnsPerSolve(int order)
+{
+  return static_cast<int>(std::clamp(kSolveCopiesBytes / (3.0 * sizeof(double) * std::max(order, 1)),
+                                     double(kFewestColumnsPerSolve), double(kColumnsPerSolve)));
 }
 
 bool TSolSparseMatrix::Tell(const QuietOutcome& outcome)
@@ -352,7 +370,8 @@ bool TSolSparseMatrix::SolveColumns(TMatrix& b)
   return result == kKitOk;
 }
 
-int TSolSparseMatrix::SolveColumnsQuietly(TMatrix& b, const std::atomic<bool>* stop, std::atomic<int>* solved)
+int TSolSparseMatrix::SolveColumnsQuietly(TMatrix& b, const std::atomic<bool>* stop, std::atomic<int>* solved,
+                                          int firstColumn, int allColumns)
 {
   const int n = m_matrix.Order();
   if (b.Rows() != n)
@@ -360,24 +379,54 @@ int TSolSparseMatrix::SolveColumnsQuietly(TMatrix& b, const std::atomic<bool>* s
   const int columns = b.Cols();
   if (n == 0 || columns == 0)
     return kKitOk;
+  const int end = firstColumn + columns;
+  allColumns = std::max(allColumns, end);
   // The right-hand sides are the columns of a row-major matrix, solved a
-  // block of columns at a time.
+  // group of columns at a time; the groups are laid out over all the
+  // sides, those of b included.
   const size_t rowStride = n > 1 ? static_cast<size_t>(b[1] - b[0]) : static_cast<size_t>(columns);
-  const int perSolve = static_cast<int>(std::clamp(kSolveCopiesBytes / (3.0 * sizeof(double) * n),
-                                                   double(kFewestColumnsPerSolve), double(kColumnsPerSolve)));
-  // A last block narrower than the others is solved in the memory they
+  const int perSolve = ColumnsPerSolve(n);
+  // A last group narrower than the others is solved in the memory they
   // were (SymmetricFactor::Solve), which is let go after the run rather
   // than kept at its full width for a next solve.
   int result = kKitOk;
-  for (int first = 0; result == kKitOk && first < columns && !(stop != nullptr && stop->load());
-       first += perSolve) {
-    const int width = std::min(perSolve, columns - first);
-    result = m_factor->Solve(b[0] + first, width, rowStride, 1);
+  int solves = 0;
+  for (int group = firstColumn / perSolve * perSolve;
+       result == kKitOk && group < end && !(stop != nullptr && stop->load()); group += perSolve, ++solves) {
+    const int width = std::min(perSolve, allColumns - group);
+    const int from = std::max(group, firstColumn), to = std::min(group + width, end);
+    if (from == group && to == group + width)
+      result = m_factor->Solve(b[0] + (group - firstColumn), width, rowStride, 1);
+    else
+      result = SolvePartOfGroup(b, firstColumn, group, width, from, to);
     if (solved != nullptr && result == kKitOk)
-      solved->store(first + width);
+      solved->store(to - firstColumn);
   }
-  if (columns > perSolve)
+  if (solves > 1)
     m_factor->ReleaseSolveCopies();
+  return result;
+}
+
+int TSolSparseMatrix::SolvePartOfGroup(TMatrix& b, int firstColumn, int group, int width, int from, int to)
+{
+  const int n = m_matrix.Order();
+  std::vector<double> sides;
+  try {
+    sides.assign(static_cast<size_t>(n) * width, 0.0);
+  } catch (const std::bad_alloc&) {
+    return kKitNoMemory;
+  }
+  auto at = [&](int row, int column) -> double& {
+    return sides[static_cast<size_t>(column - group) * n + static_cast<size_t>(row)];
+  };
+  for (int r = 0; r < n; ++r)
+    for (int c = from; c < to; ++c)
+      at(r, c) = b(r, c - firstColumn);
+  const int result = m_factor->Solve(sides.data(), width, 1, static_cast<size_t>(n));
+  if (result == kKitOk)
+    for (int r = 0; r < n; ++r)
+      for (int c = from; c < to; ++c)
+        b(r, c - firstColumn) = at(r, c);
   return result;
 }
 

@@ -63,8 +63,20 @@ public:
   // outcome as Factorize and SolveMatrix would have; true when both went
   // well.
   // `solved` (when given) counts the columns solved as the blocks end.
+  // The columns of b may be columns [firstColumn, firstColumn + b.Cols())
+  // of `allColumns` sides (0: b's own): each is then solved with the group
+  // of sides it has among all of them, as the arithmetic of a solve can
+  // depend on how many sides go together, and every way of cutting the
+  // sides into matrices gives the same bits.
   QuietOutcome FactorizeAndSolveQuietly(TMatrix& b, const std::atomic<bool>& skipSolve,
-                                        std::atomic<int>* solved = nullptr);
+                                        std::atomic<int>* solved = nullptr, int firstColumn = 0,
+                                        int allColumns = 0);
+  // The same solves with the factors already made (kit code
+  // kKitInvalidInput without them).
+  QuietOutcome SolveQuietly(TMatrix& b, const std::atomic<bool>& skipSolve,
+                            std::atomic<int>* solved = nullptr, int firstColumn = 0, int allColumns = 0);
+  // How many sides a system of this order solves together.
+  static int ColumnsPerSolve(int order);
   static bool Tell(const QuietOutcome& outcome);
   bool MultiplyVector(const TVector& x, TVector& y) const override;
   double ComputeNorm() const override;
@@ -88,7 +100,11 @@ private:
   bool SolveColumns(TMatrix& b);
   // A kit code, or kShapeMismatch; stops between blocks once `stop` is set.
   int SolveColumnsQuietly(TMatrix& b, const std::atomic<bool>* stop = nullptr,
-                          std::atomic<int>* solved = nullptr);
+                          std::atomic<int>* solved = nullptr, int firstColumn = 0, int allColumns = 0);
+  // Columns [from, to) of b among those of a group of `width` sides from
+  // column `group` (columns counted as in SolveColumnsQuietly), the other
+  // sides of the group zero.
+  int SolvePartOfGroup(TMatrix& b, int firstColumn, int group, int width, int from, int to);
   static constexpr int kShapeMismatch = -1;
   // Records a kit error of the solves and writes its line.
   static void ReportSolveError(int code);

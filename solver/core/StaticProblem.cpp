@@ -18,6 +18,7 @@
 #include "solver/core/AbandonedWork.h"
 #include "solver/core/Callbacks.h"
 #include "solver/core/ElementGraph.h"
+#include "solver/core/FemCases.h"
 #include "solver/core/FemModel.h"
 #include "solver/core/FemTime.h"
 #include "solver/core/OutputFiles.h"
@@ -137,6 +138,11 @@ struct CaseSolveJob {
   std::atomic<bool> abandoned{false};
   // The cases solved so far, for the caller to tell.
   std::atomic<int> solved{0};
+  // The system holds its factors from an earlier block of cases: only the
+  // solves are left.
+  bool factorised = false;
+  // Where the columns of the cases stand among all the model's cases.
+  int firstColumn = 0, allColumns = 0;
   std::mutex mutex;
   std::condition_variable ended;
   bool done = false;
@@ -146,7 +152,10 @@ struct CaseSolveJob {
     // An exception must not end the process from this thread: it becomes
     // the outcome, told to the caller if there is still one.
     try {
-      outcome = system->FactorizeAndSolveQuietly(cases, abandoned, &solved);
+      if (factorised)
+        outcome = system->SolveQuietly(cases, abandoned, &solved, firstColumn, allColumns);
+      else
+        outcome = system->FactorizeAndSolveQuietly(cases, abandoned, &solved, firstColumn, allColumns);
     } catch (const std::bad_alloc&) {
       outcome = {kKitNoMemory, false};
     } catch (...) {
@@ -162,19 +171,25 @@ struct CaseSolveJob {
 // stop function asked for it meanwhile (the answer is then false). Neither
 // step can be interrupted: they run beside this thread, which keeps asking
 // the stop function (the caller's window stays live) and tells the cases
-// solved as their blocks end, of `total` steps. A stop returns at once and
-// leaves the running work with the system and the cases, which it frees
-// when it ends: both are then gone from the caller.
-bool FactorizeAndSolveCases(std::unique_ptr<TSolSparseMatrix>& system, TMatrix& loads, int total,
-                            bool& stopped)
+// solved as their blocks end, after `done` of `total` steps. A system
+// already `factorised` is only solved. The cases are those of the columns
+// [firstColumn, firstColumn + loads.Cols()) of `allColumns` (0: the loads'
+// own), solved as all of them together would be. A stop returns at once and leaves
+// the running work with the system and the cases, which it frees when it
+// ends: both are then gone from the caller.
+bool FactorizeAndSolveCases(std::unique_ptr<TSolSparseMatrix>& system, TMatrix& loads, int done, int total,
+                            bool factorised, int firstColumn, int allColumns, bool& stopped)
 {
   stopped = false;
   int told = 0;
   auto tellSolved = [&](int solved) {
     if (solved > told)
-      TellSolveProgress(told = solved, total);
+      TellSolveProgress(done + (told = solved), total);
   };
   auto job = std::make_shared<CaseSolveJob>();
+  job->factorised = factorised;
+  job->firstColumn = firstColumn;
+  job->allColumns = allColumns;
   job->system = std::move(system);
   job->cases = std::move(loads);
   auto giveBack = [&] {
@@ -216,6 +231,52 @@ bool FactorizeAndSolveCases(std::unique_ptr<TSolSparseMatrix>& system, TMatrix& 
 }
 
 } // namespace
+
+// While it lives, the model shows the solve one block of its load cases:
+// those cases alone, numbered from 0 (columns and result cases alike), the
+// case attributes' cases moved with them and every case of the block a
+// result case. Everything comes back as it was when it ends.
+class TStaticProblem::CaseBlockView {
+public:
+  CaseBlockView(TFemModel& model, int first, int count)
+      : m_model(model), m_first(first), m_sliceFirst(model.resultFirstCase),
+        m_sliceCount(model.resultCaseCount)
+  {
+    std::vector<std::unique_ptr<TFemLoadCase>> block;
+    block.reserve(static_cast<size_t>(count));
+    m_all = std::move(model.loadCases);
+    for (int c = first; c < first + count; ++c)
+      block.push_back(std::move(m_all[static_cast<size_t>(c)]));
+    model.loadCases = std::move(block);
+    model.resultFirstCase = model.resultCaseCount = 0;
+    Shift(-first);
+  }
+  ~CaseBlockView()
+  {
+    Shift(m_first);
+    for (size_t c = 0; c < m_model.loadCases.size(); ++c)
+      m_all[static_cast<size_t>(m_first) + c] = std::move(m_model.loadCases[c]);
+    m_model.loadCases = std::move(m_all);
+    m_model.resultFirstCase = m_sliceFirst;
+    m_model.resultCaseCount = m_sliceCount;
+  }
+  CaseBlockView(const CaseBlockView&) = delete;
+  CaseBlockView& operator=(const CaseBlockView&) = delete;
+
+private:
+  void Shift(int by)
+  {
+    for (AttributeTableArray& tables : m_model.attributeTables)
+      for (const auto& table : tables)
+        for (int i = 0; table && i < table->Count(); ++i)
+          if (auto* kase = dynamic_cast<TFemCaseAttr*>(table->At(i)))
+            kase->loadCase += by;
+  }
+
+  TFemModel& m_model;
+  const int m_first, m_sliceFirst, m_sliceCount;
+  std::vector<std::unique_ptr<TFemLoadCase>> m_all;
+};
 
 TStaticProblem::TStaticProblem()
 {
@@ -518,8 +579,9 @@ bool TStaticProblem::BuildSteps(const char* title, bool symmetricPattern, bool n
   }
   // A model without load cases (where the problem takes none) gets them
   // empty, which is no shortage of memory.
-  const bool loads = m_loads.Resize(m_freeCount + m_extraCount, cases);
-  const bool forces = m_nodeForces.Resize(m_freeCount + m_extraCount - m_constrainedCount, cases);
+  const int columns = m_blockColumns > 0 ? std::min(cases, m_blockColumns) : cases;
+  const bool loads = m_loads.Resize(m_freeCount + m_extraCount, columns);
+  const bool forces = m_nodeForces.Resize(m_freeCount + m_extraCount - m_constrainedCount, columns);
   if (cases > 0 && !(loads && forces)) {
     ReportMemoryShortage();
     return false;
@@ -584,10 +646,11 @@ bool TStaticProblem::FormTangent()
   return FormTangent(*m_system, kSystemMask);
 }
 
-bool TStaticProblem::FormTangent(TSolMatrix& system, int mask)
+bool TStaticProblem::FormTangent(TSolMatrix& system, int mask, bool stiffness)
 {
   TFemModel& model = *Model();
-  system.ClearValues();
+  if (stiffness)
+    system.ClearValues();
   ResetAttributeCursors(-1);
   const int elements = model.GetElementCount(-1);
   for (int i = 0; i < elements; ++i) {
@@ -605,10 +668,12 @@ bool TStaticProblem::FormTangent(TSolMatrix& system, int mask)
       ReportUnusableElement(element);
       return false;
     }
-    element.AssembleStiffness(system);
+    if (stiffness)
+      element.AssembleStiffness(system);
     element.AssembleLoads(m_loads, m_nodeForces);
     ForAttributesOf(type, element.index, mask, [&](TFemAttribute* a) {
-      a->AddToSystem(&system, m_loads, m_nodeForces);
+      if (InCaseBlock(a))
+        a->AddToSystem(&system, m_loads, m_nodeForces);
       return true;
     });
     element.EndCompute();
@@ -619,16 +684,38 @@ bool TStaticProblem::FormTangent(TSolMatrix& system, int mask)
     for (int i = 0; i < table->Count(); ++i) {
       if (ShouldStop())
         return false;
-      table->At(i)->AddToSystem(&system, m_loads, m_nodeForces);
+      if (InCaseBlock(table->At(i)))
+        table->At(i)->AddToSystem(&system, m_loads, m_nodeForces);
     }
   for (const auto& link : model.links) {
     if (ShouldStop())
       return false;
     if (link) {
-      link->AddToMatrix(system);
+      if (stiffness)
+        link->AddToMatrix(system);
       link->SetRightHandSide(m_loads);
     }
   }
+  return true;
+}
+
+bool TStaticProblem::InCaseBlock(TFemAttribute* attribute) const
+{
+  // Outside a solve in blocks every attribute has its say, as the full
+  // width of the cases is there.
+  const auto* kase = m_blockColumns > 0 ? dynamic_cast<const TFemCaseAttr*>(attribute) : nullptr;
+  return kase == nullptr || (kase->loadCase >= 0 && kase->loadCase < m_loads.Cols());
+}
+
+bool TStaticProblem::FormLoads()
+{
+  // The stiffness was assembled, folded and factorised with the first
+  // block of cases: the elements and attributes give their loads alone.
+  // What the attributes add to the matrix meets values the factors no
+  // longer read.
+  if (!FormTangent(*m_system, kSystemMask, false))
+    return false;
+  m_ties.FoldLoads(m_loads);
   return true;
 }
 
@@ -680,7 +767,7 @@ bool TStaticProblem::ComputeResults()
           link->AddReactions(m_loads, m_nodeForces, c);
     // Every case before `last` has its results: the slices of a solve in
     // files come in the order of their cases.
-    TellSolveProgress(m_loads.Cols() + last, ProgressSteps());
+    TellSolveProgress(m_progressBase + m_loads.Cols() + last, ProgressSteps());
   }
   return !m_results || m_results->HoldElementCases(1);
 }
@@ -756,20 +843,9 @@ bool TStaticProblem::SolveSystem()
     ReportVanishingDiagonal(q);
     return false;
   }
-  if (FactorizeAndSolveCases(m_system, m_loads, ProgressSteps(), stopped)) {
-    m_ties.Expand(m_loads);
-    // Loads too large for the arithmetic (or a system near enough to
-    // singular) leave values that are no numbers: no result to write.
-    for (int c = 0; c < m_loads.Cols(); ++c)
-      for (int r = 0; r < m_loads.Rows(); ++r)
-        if (!std::isfinite(m_loads(r, c))) {
-          PrintOut("\r\nERRORE:");
-          PrintOut("\r\nSoluzione non finita nel caso di carico %d.", c + 1);
-          PrintOut("\r\nControllare i carichi, i vincoli e le propriet\xE0 del materiale.");
-          return false;
-        }
-    return true;
-  }
+  if (FactorizeAndSolveCases(m_system, m_loads, m_progressBase, ProgressSteps(), false, m_caseOffset,
+                             m_progressCases, stopped))
+    return FinishSolution();
   // One factorisation serves every load case; multiplier rows make the
   // matrix indefinite, which the factorisation meets with 2×2 pivots. A
   // stop the caller asked for needs no word. Work it left running took the
@@ -784,6 +860,37 @@ bool TStaticProblem::SolveSystem()
     PrintOut("\r\nControllare vincoli e le propriet\xE0"
              " del materiale.");
   }
+  return false;
+}
+
+bool TStaticProblem::FinishSolution()
+{
+  m_ties.Expand(m_loads);
+  // Loads too large for the arithmetic (or a system near enough to
+  // singular) leave values that are no numbers: no result to write.
+  for (int c = 0; c < m_loads.Cols(); ++c)
+    for (int r = 0; r < m_loads.Rows(); ++r)
+      if (!std::isfinite(m_loads(r, c))) {
+        PrintOut("\r\nERRORE:");
+        PrintOut("\r\nSoluzione non finita nel caso di carico %d.", m_caseOffset + c + 1);
+        PrintOut("\r\nControllare i carichi, i vincoli e le propriet\xE0 del materiale.");
+        return false;
+      }
+  return true;
+}
+
+bool TStaticProblem::SolveFactorised()
+{
+  if (!FormLoads())
+    return false;
+  bool stopped = false;
+  if (FactorizeAndSolveCases(m_system, m_loads, m_progressBase, ProgressSteps(), true, m_caseOffset,
+                             m_progressCases, stopped))
+    return FinishSolution();
+  if (stopped && !m_system)
+    m_built = false;
+  if (!stopped && GetSparseKitError() == kKitNoMemory)
+    ReportMemoryShortage();
   return false;
 }
 
@@ -872,6 +979,11 @@ int TStaticProblem::CasesPerBlock(int64_t budget, int cases, int64_t imageBytesP
   // An image is a result file: its positions are int32.
   if (imageBytesPerCase > 0)
     width = std::min(width, std::max<int64_t>(1, kMaxResultFileSize / imageBytesPerCase - 1));
+  // Blocks of whole groups of solved sides: a block that cuts a group
+  // solves it again for its own part.
+  const int group = TSolSparseMatrix::ColumnsPerSolve(m_loads.Rows());
+  if (width > group)
+    width -= width % group;
   return static_cast<int>(std::min<int64_t>(width, cases));
 }
 
@@ -911,6 +1023,8 @@ bool TStaticProblem::SolveInBlocks(int64_t budget, const std::function<bool(int,
       problem.m_nodeForces = TMatrix();
       problem.m_system.reset();
       problem.m_built = false;
+      problem.m_blockColumns = 0;
+      problem.m_caseOffset = problem.m_progressBase = problem.m_progressCases = 0;
     }
   } ending{*this, *model, model->resultFirstCase, model->resultCaseCount};
   auto fail = [&] {
@@ -919,29 +1033,43 @@ bool TStaticProblem::SolveInBlocks(int64_t budget, const std::function<bool(int,
       ReportMemoryShortage();
     return false;
   };
-  // Built with one case in the image: its layout measures what a case
-  // of results weighs.
+  // Built with one case in the image and one column of loads: its layout
+  // measures what a case of results weighs.
   holdSlice(0, 1);
+  m_blockColumns = 1;
   m_resultSeconds = 0.0;
   if (!SetOutputImage(image) || !BuildProblem() || m_loads.Cols() == 0 || m_freeCount == 0)
     return fail();
   int64_t oneCase = 0;
   if (!m_results->MeasureFile(oneCase))
     return fail();
-  const int cases = m_loads.Cols();
+  const int cases = static_cast<int>(model->loadCases.size());
   const int width = CasesPerBlock(budget, cases, oneCase);
-  if (!SolveSystem())
-    return fail();
-  // The factors have served every case.
-  m_system.reset();
+  m_blockColumns = width;
+  m_progressCases = cases;
+  // The right-hand sides, solutions and node forces of one block at a
+  // time: the first block assembles and factorises the stiffness, the
+  // others only form their loads and solve with the factors.
   for (int first = 0; first < cases; first += width) {
     const int count = std::min(width, cases - first);
     holdSlice(first, count);
     int ignored = 0;
     m_results = NewResultsManager();
     if (!m_results->OpenImage(image, false, ignored) || !m_results->CreateFile() ||
-        !m_results->WriteInitialRecords() || !WriteCaseResults() ||
-        !m_results->OpenImage(image, true, ignored))
+        !m_results->WriteInitialRecords())
+      return fail();
+    {
+      const CaseBlockView view(*model, first, count);
+      m_caseOffset = first;
+      m_progressBase = 2 * first;
+      if (!m_loads.Resize(m_loads.Rows(), count) || !m_nodeForces.Resize(m_nodeForces.Rows(), count)) {
+        ReportMemoryShortage();
+        return false;
+      }
+      if (!(first == 0 ? SolveSystem() : SolveFactorised()) || !WriteCaseResults())
+        return fail();
+    }
+    if (!m_results->OpenImage(image, true, ignored))
       return fail();
     if (!block(first, count)) {
       stopped = true;

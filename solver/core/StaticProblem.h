@@ -16,6 +16,7 @@
 namespace Tarq {
 
 class ResultImage;
+class TFemAttribute;
 class TFemResultsManager;
 class TSolMatrix;
 class TSolSparseMatrix;
@@ -104,6 +105,15 @@ protected:
   bool FinishBuild();
   // Assembles, factorises and solves every load case.
   bool SolveSystem();
+  // The loads of the cases in the columns, alone, solved with the factors
+  // an earlier SolveSystem left (a later block of a solve in blocks).
+  bool SolveFactorised();
+  bool FormLoads();
+  // The tied equations' solutions, and a check that every value is finite.
+  bool FinishSolution();
+  // An attribute of a load case outside the block of a solve in blocks
+  // stays out of its loads.
+  bool InCaseBlock(TFemAttribute* attribute) const;
   // The element results of the result file's cases from the solution,
   // written; the file closed in any case.
   bool WriteCaseResults();
@@ -125,8 +135,9 @@ protected:
   // The pattern of the model's equations laid out in a system matrix.
   bool LayOutPattern(TSolMatrix& matrix, bool symmetric);
   bool FormTangent();
-  // The same into another system matrix, with the attributes of a mask.
-  bool FormTangent(TSolMatrix& system, int mask);
+  // The same into another system matrix, with the attributes of a mask;
+  // without `stiffness` the loads alone (the matrix keeps its values).
+  bool FormTangent(TSolMatrix& system, int mask, bool stiffness = true);
   // First free equation whose diagonal vanishes and that no multiplier
   // row holds; -1 when there is none.
   int FindVanishingDiagonal() const;
@@ -138,7 +149,7 @@ protected:
   void ReportNoLoadCase() const;
   // The steps of the solve's progress: each load case solved, then each
   // with its results formed.
-  int ProgressSteps() const { return 2 * m_loads.Cols(); }
+  int ProgressSteps() const { return 2 * (m_progressCases > 0 ? m_progressCases : m_loads.Cols()); }
   // The resets of a new output, and its new (closed) results manager.
   bool PrepareOutput();
   // How many of `cases` cases a block of a solve in blocks takes within
@@ -159,6 +170,15 @@ protected:
   std::vector<int> m_nodeOrder;
   TMatrix m_loads;
   TMatrix m_nodeForces;
+  // A solve in blocks: the columns of a block (0 otherwise), the model's
+  // case of the first column, and the progress of the blocks before.
+  int m_blockColumns = 0;
+  int m_caseOffset = 0;
+  int m_progressBase = 0;
+  int m_progressCases = 0;
+
+private:
+  class CaseBlockView;
 };
 
 } // namespace Tarq

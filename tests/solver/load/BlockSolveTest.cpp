@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -31,13 +32,15 @@ constexpr int kCases = 11;
 // A slab 4 x 2 m on soil, plates of 0.5 m in its left half and of 0.25 m in
 // its right half, the right half's nodes inside the coarse plates' side at
 // x = 2 tied to it; each case loads it otherwise (pressures on some plates,
-// a force at a node, both).
+// a force at a node, both). Held, one corner is also pushed down by a
+// prescribed settlement and two nodes move together through a link: both
+// answered by rows of multipliers, which another factorisation takes.
 struct Slab {
   int nodes = 0, plates = 0;
   std::vector<std::array<int, 4>> corners;
 };
 
-Slab BuildSlab(const Api& api)
+Slab BuildSlab(const Api& api, bool held = false)
 {
   Slab slab;
   std::map<std::pair<int, int>, int> at; // keyed by quarter metres
@@ -57,6 +60,10 @@ Slab BuildSlab(const Api& api)
     EXPECT_EQ(api.setNode(n, xyz), 0);
     double values[12] = {};
     bool flags[12] = {true, true, false, false, false, true};
+    if (held && key == std::make_pair(0, 0)) {
+      flags[2] = true;
+      values[2] = -2e-3;
+    }
     EXPECT_EQ(api.addAttribute(kNode, n, kRestraint, 0, 0, values, flags, 0, &id), 0);
   }
   EXPECT_EQ(api.setNum(kPlate, slab.plates), 0);
@@ -84,6 +91,10 @@ Slab BuildSlab(const Api& api)
   }
   for (int j = 1; j < 8; j += 2)
     EXPECT_EQ(api.addTie(at.at({8, j}), at.at({8, j - 1}), at.at({8, j + 1}), nullptr), 0);
+  if (held) {
+    int pair[2] = {at.at({2, 2}), at.at({4, 4})};
+    EXPECT_EQ(api.setLink(0, 1, pair, 4), 0);
+  }
   return slab;
 }
 
@@ -116,6 +127,21 @@ std::vector<double> ReadCase(const Api& api, const Slab& slab, int kase)
 bool SameBits(const std::vector<double>& a, const std::vector<double>& b)
 {
   return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
+}
+
+// Where two readings part, for the message of a failure.
+std::string FirstDifference(const std::vector<double>& a, const std::vector<double>& b)
+{
+  if (a.size() != b.size())
+    return "sizes " + std::to_string(a.size()) + " and " + std::to_string(b.size());
+  for (size_t i = 0; i < a.size(); ++i)
+    if (std::memcmp(&a[i], &b[i], sizeof(double)) != 0) {
+      std::ostringstream text;
+      text.precision(17);
+      text << "value " << i << ": " << a[i] << " against " << b[i];
+      return text.str();
+    }
+  return "no difference";
 }
 
 // What the block function sees; a plain function cannot hold a capture.
@@ -200,73 +226,79 @@ protected:
 };
 
 // Blocks of one case, of several (the last one shorter) and one block of
-// every case: each block's cases read as the file's, in the order of the
+// every case, on the slab with and without the rows of multipliers: each
+// block's cases read as the file's, bit for bit, in the order of the
 // cases, each case once; the progress counts every case solved and formed.
 TEST_F(BlockSolve, EveryBlockReadsAsTheFileOfItsCases)
 {
-  const Slab slab = BuildSlab(api);
-  g_seen.slab = &slab;
-  std::uintmax_t fileBytes = 0;
-  const auto whole = SolveInFile(slab, fileBytes);
-  ASSERT_EQ(whole.size(), size_t(kCases));
-  ASSERT_FALSE(SameBits(whole[0], whole[1]));
-
-  const struct {
-    const char* name;
-    long long budget;
-    int least, most;
-  } budgets[] = {
-      {"one case a block", 1, kCases, kCases},
-      {"several cases a block", (long long)fileBytes, 2, kCases - 1},
-      {"every case in one block", 0, 1, 1},
-  };
-  for (const auto& b : budgets) {
-    SCOPED_TRACE(b.name);
-    g_seen = Seen();
-    g_seen.api = &api;
+  for (const bool held : {false, true}) {
+    SCOPED_TRACE(held ? "a settlement prescribed and a link" : "ties, pressures and node forces");
+    ASSERT_EQ(api.init(), 0);
+    const Slab slab = BuildSlab(api, held);
     g_seen.slab = &slab;
-    // A slice the host set stays its own.
-    ASSERT_EQ(api.resultCases(2, 3), 0);
-    ASSERT_EQ(api.progress([](int done, int total) {
-      EXPECT_EQ(total, 2 * kCases);
-      g_seen.progress.push_back(done);
-    }),
-              0);
-    ASSERT_EQ(api.setProblem(0, 0xffff), 0);
-    ASSERT_EQ(api.solveInBlocks(b.budget, ReadBlock), 0);
-    EXPECT_GE(int(g_seen.blocks.size()), b.least);
-    EXPECT_LE(int(g_seen.blocks.size()), b.most);
-    int next = 0;
-    for (const auto& [first, count] : g_seen.blocks) {
-      EXPECT_EQ(first, next);
-      EXPECT_GT(count, 0);
-      next = first + count;
+    std::uintmax_t fileBytes = 0;
+    const auto whole = SolveInFile(slab, fileBytes);
+    ASSERT_EQ(whole.size(), size_t(kCases));
+    ASSERT_FALSE(SameBits(whole[0], whole[1]));
+
+    const struct {
+      const char* name;
+      long long budget;
+      int least, most;
+    } budgets[] = {
+        {"one case a block", 1, kCases, kCases},
+        {"several cases a block", (long long)fileBytes, 2, kCases - 1},
+        {"every case in one block", 0, 1, 1},
+    };
+    for (const auto& b : budgets) {
+      SCOPED_TRACE(b.name);
+      g_seen = Seen();
+      g_seen.api = &api;
+      g_seen.slab = &slab;
+      // A slice the host set stays its own.
+      ASSERT_EQ(api.resultCases(2, 3), 0);
+      ASSERT_EQ(api.progress([](int done, int total) {
+        EXPECT_EQ(total, 2 * kCases);
+        g_seen.progress.push_back(done);
+      }),
+                0);
+      ASSERT_EQ(api.setProblem(0, 0xffff), 0);
+      ASSERT_EQ(api.solveInBlocks(b.budget, ReadBlock), 0);
+      EXPECT_GE(int(g_seen.blocks.size()), b.least);
+      EXPECT_LE(int(g_seen.blocks.size()), b.most);
+      int next = 0;
+      for (const auto& [first, count] : g_seen.blocks) {
+        EXPECT_EQ(first, next);
+        EXPECT_GT(count, 0);
+        next = first + count;
+      }
+      EXPECT_EQ(next, kCases);
+      ASSERT_EQ(g_seen.cases.size(), size_t(kCases));
+      for (int c = 0; c < kCases; ++c) {
+        EXPECT_TRUE(SameBits(g_seen.cases[size_t(c)], whole[size_t(c)]))
+            << "case " << c << ", " << FirstDifference(g_seen.cases[size_t(c)], whole[size_t(c)]);
+        EXPECT_EQ(g_seen.names[size_t(c)], "Bay " + std::to_string(c + 1));
+      }
+      // A case past the block is not read; nothing else runs inside.
+      for (size_t k = 0; k < g_seen.refused.size(); ++k)
+        EXPECT_EQ(g_seen.refused[k], k % 6 == 0 ? 17 : 24) << k;
+      ASSERT_FALSE(g_seen.progress.empty());
+      EXPECT_EQ(g_seen.progress.back(), 2 * kCases);
+      for (size_t k = 1; k < g_seen.progress.size(); ++k)
+        EXPECT_GT(g_seen.progress[k], g_seen.progress[k - 1]);
+      bool open = true;
+      ASSERT_EQ(api.isOpen(&open), 0);
+      EXPECT_FALSE(open);
+      // The host's slice: the file of a solve holds its three cases.
+      ASSERT_EQ(api.setProblem(0, 0xffff), 0);
+      ASSERT_EQ(api.solve(path.c_str()), 0);
+      int cases = 0;
+      ASSERT_EQ(api.openResults(path.c_str(), 0, &cases), 0);
+      EXPECT_EQ(cases, 3);
+      EXPECT_TRUE(SameBits(ReadCase(api, slab, 0), whole[2]));
+      ASSERT_EQ(api.closeResults(), 0);
+      ASSERT_EQ(api.resultCases(0, 0), 0);
     }
-    EXPECT_EQ(next, kCases);
-    ASSERT_EQ(g_seen.cases.size(), size_t(kCases));
-    for (int c = 0; c < kCases; ++c) {
-      EXPECT_TRUE(SameBits(g_seen.cases[size_t(c)], whole[size_t(c)])) << "case " << c;
-      EXPECT_EQ(g_seen.names[size_t(c)], "Bay " + std::to_string(c + 1));
-    }
-    // A case past the block is not read; nothing else runs inside.
-    for (size_t k = 0; k < g_seen.refused.size(); ++k)
-      EXPECT_EQ(g_seen.refused[k], k % 6 == 0 ? 17 : 24) << k;
-    ASSERT_FALSE(g_seen.progress.empty());
-    EXPECT_EQ(g_seen.progress.back(), 2 * kCases);
-    for (size_t k = 1; k < g_seen.progress.size(); ++k)
-      EXPECT_GT(g_seen.progress[k], g_seen.progress[k - 1]);
-    bool open = true;
-    ASSERT_EQ(api.isOpen(&open), 0);
-    EXPECT_FALSE(open);
-    // The host's slice: the file of a solve holds its three cases.
-    ASSERT_EQ(api.setProblem(0, 0xffff), 0);
-    ASSERT_EQ(api.solve(path.c_str()), 0);
-    int cases = 0;
-    ASSERT_EQ(api.openResults(path.c_str(), 0, &cases), 0);
-    EXPECT_EQ(cases, 3);
-    EXPECT_TRUE(SameBits(ReadCase(api, slab, 0), whole[2]));
-    ASSERT_EQ(api.closeResults(), 0);
-    ASSERT_EQ(api.resultCases(0, 0), 0);
   }
 }
 
