@@ -596,6 +596,15 @@ void TFilterTarq::SetResultBlock(int first, int count)
   ResultsChanged();
 }
 
+int TFilterTarq::BeginResultBlocks()
+{
+  SetResultBlock(0, 0);
+  ModelAPI_CloseResultFile();
+  m_analysisType = kLinearStatic;
+  TModelFem* model = GetModel();
+  return model != nullptr && ReadLoadCaseTitles(model->GetLoadCaseManager(1), 0);
+}
+
 int TFilterTarq::SelectSliceOf(int kase)
 {
   if (m_slices.empty())

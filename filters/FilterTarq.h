@@ -111,6 +111,10 @@ public:
   // first + i reads as the library's result case i, a case outside the
   // block reads nothing. A count of 0 ends the block.
   void SetResultBlock(int first, int count);
+  // Before a solve that hands its linear static results a block at a time:
+  // no result file stays open, and the model's load cases take the titles
+  // the results will have. 0 when the titles cannot be read.
+  int BeginResultBlocks();
   virtual int ReadElementCounts();
   virtual int CheckCoordSystem(int index)
   {

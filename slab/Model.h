@@ -156,6 +156,8 @@ public:
 
   std::unique_ptr<TOrvnSection> Section;
   std::array<TLoadList, 2> Loads;
+  // The result file of the last solve when it wrote files (see
+  // SetSlabSolveWritesResultFiles), else empty.
   std::string ResultFile;
   // The result files of the last solve, the first being ResultFile; more
   // than one when its cases did not fit one file.
@@ -164,7 +166,8 @@ public:
 
 private:
   void Write(CArchive& ar);
-  // Deletes the result file of the last solve and forgets its path.
+  // Deletes the result files of the last solve and forgets their paths,
+  // and drops the envelopes it formed: its results are gone.
   void RemoveResultFile();
   // Shows a failure and keeps its text; answers 0.
   int Fail(const std::string& text);

@@ -369,6 +369,14 @@ int VerifyPiersCSA(const TOrvnModel& model, IPierEnvelopeSource& source, TOrvnPi
 
 int TFemPierEnvelopeSource::BuildEnvelopes(TOrvnPierResults& factored, TOrvnPierResults& characteristic)
 {
+  // The pier pass' own envelopes, formed while it solved (its pier nodes
+  // are the solver's): there is no result file to read them from.
+  const TOrvnFormedEnvelopes* formed = m_model.Analysis.Formed.get();
+  if (!m_isPierNode && formed != nullptr && formed->Piers && &m_fem == m_model.Analysis.ModelFem.get()) {
+    factored = formed->PierA;
+    characteristic = formed->PierB;
+    return 1;
+  }
   if (m_isPierNode)
     return ::BuildEnvelopes(m_model, m_fem, factored, characteristic, m_isPierNode);
   return ::BuildEnvelopes(m_model, m_fem, factored, characteristic);

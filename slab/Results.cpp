@@ -570,9 +570,30 @@ TModelFem* TOrvnSlabResults::Fem()
   return fem;
 }
 
+bool TOrvnSlabResults::TakeFormed(TModelFem* fem)
+{
+  // Only the analysis' own model: a model given from outside reads its own.
+  if (m_model == nullptr || fem == nullptr || fem != m_model->Analysis.ModelFem.get())
+    return false;
+  const TOrvnFormedEnvelopes* formed = m_model->Analysis.Formed.get();
+  if (formed == nullptr || !formed->Slab)
+    return false;
+  // Copies: the analysis keeps them for a cache emptied later.
+  if (m_dz.IsEmpty())
+    m_dz = formed->DZ;
+  // Moments the smoothing could not form failed as their own read would.
+  if (m_moments.IsEmpty()) {
+    m_moments = formed->Moments;
+    m_failed[kMoments] = m_moments.IsEmpty();
+  }
+  return true;
+}
+
 int TOrvnSlabResults::EnsureDZ()
 {
   TModelFem* fem = Fem();
+  if (m_dz.IsEmpty() && !m_failed[kDZ])
+    TakeFormed(fem);
   if (!m_dz.IsEmpty())
     return 1;
   if (m_failed[kDZ] || m_model == nullptr || fem == nullptr)
@@ -599,6 +620,8 @@ int TOrvnSlabResults::EnsureDZ()
 int TOrvnSlabResults::EnsureMoments()
 {
   TModelFem* fem = Fem();
+  if (m_moments.IsEmpty() && !m_failed[kMoments])
+    TakeFormed(fem);
   if (!m_moments.IsEmpty())
     return 1;
   if (m_failed[kMoments] || m_model == nullptr || fem == nullptr)
@@ -711,6 +734,9 @@ int TOrvnSlabResults::Prepare(IOrvnProgress* progress)
   m_progress = progress;
   m_done = 0;
   m_cancelled = false;
+  // Formed while solved: only the stresses are left to compute.
+  if (!m_failed[kDZ] && !m_failed[kMoments])
+    TakeFormed(fem);
   // Both envelopes from one reading of every case when neither is there;
   // else each envelope reads every case. The stresses count as one step.
   const int cases = fem != nullptr && m_model != nullptr ? int(AllLoadCases(*fem).size()) : 0;
@@ -1077,15 +1103,17 @@ int TOrvnEnvelopeBlocks::FinishSlab(TOrvnDZPair& dz, TOrvnMomentSet& moments)
   TState& s = *m_state;
   if (m_failed || !(m_what & kSlab) || size_t(m_next) != s.group.size())
     return 0;
-  if (m_model.AlternateLoads) {
+  if (m_model.AlternateLoads)
     CombineAlternateDZ(s.dz[0], s.dz[1], s.dz[2]);
+  // The settlement stands without the moments, as its cache does.
+  dz = std::move(s.dz[0]);
+  if (m_model.AlternateLoads) {
     if (m_model.SmoothMoments && !SmoothMoments(m_fem, s.moments[2]))
       return 0;
     CombineAlternateMoments(s.moments[0], s.moments[1], s.moments[2]);
   } else if (m_model.SmoothMoments && !SmoothMoments(m_fem, s.moments[0])) {
     return 0;
   }
-  dz = std::move(s.dz[0]);
   moments = std::move(s.moments[0]);
   return 1;
 }

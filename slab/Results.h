@@ -137,6 +137,9 @@ private:
   enum { kDZ, kMoments, kPrincipal, kSection, kCacheCount };
   // The program-side model to read; the caches of another one are dropped.
   TModelFem* Fem();
+  // Fills the empty settlement and moment caches with the envelopes the
+  // bound analysis formed while it solved; false when it formed none.
+  bool TakeFormed(TModelFem* fem);
 
   const TOrvnModel* m_model = nullptr;
   TModelFem* m_fem = nullptr;
@@ -210,7 +213,8 @@ public:
   int GetCasesAdded() const { return m_next; }
   // After the last block: the alternate loads' combination and the
   // smoothing of the moments, as the model asks. 0 when a block failed,
-  // a case is missing or the smoothing finds no node grid.
+  // a case is missing or the smoothing finds no node grid (the settlement
+  // is then given, the moments are not).
   int FinishSlab(TOrvnDZPair& dz, TOrvnMomentSet& moments);
   // After the last block: the pier forces of the node envelopes.
   int FinishPiers(TOrvnPierResults& A, TOrvnPierResults& B);
@@ -223,6 +227,18 @@ private:
   int m_next = 0;
   bool m_failed = false;
   std::unique_ptr<TState> m_state;
+};
+
+// What a solve that writes no result file leaves for the slab's results
+// and the pier check: the envelopes its blocks formed (TOrvnAnalysis::Formed).
+struct TOrvnFormedEnvelopes {
+  TOrvnDZPair DZ;
+  TOrvnMomentSet Moments;
+  // Factored and characteristic, as BuildEnvelopes gives them.
+  TOrvnPierResults PierA;
+  TOrvnPierResults PierB;
+  bool Slab = false;
+  bool Piers = false;
 };
 
 // Share of the factored dead-load settlement in the worst settlement at the

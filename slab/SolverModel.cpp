@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <limits>
+#include <new>
 #include <numbers>
 #include <system_error>
 #include <tuple>
@@ -19,6 +20,7 @@
 #include "foundation/Units.h"
 #include "platform/core/MessageSink.h"
 #include "slab/Model.h"
+#include "slab/Results.h"
 #include "slab/SlabUnits.h"
 #include "slab/SolverFailure.h"
 #include "slab/SolverLoadTarget.h"
@@ -73,6 +75,7 @@ void CollectSolverText(const char* text)
 }
 
 std::int64_t g_resultFileLimit = kSlabResultFileLimit;
+bool g_writeResultFiles = false;
 
 // Around the case areas: the 1 KiB header, eight set tables of a word per
 // case, their room and padding. Generous: a planned slice must not be refused.
@@ -133,6 +136,11 @@ void SetSlabFreeSpace(std::int64_t bytes)
   g_freeSpace = bytes;
 }
 
+void SetSlabSolveWritesResultFiles(bool write)
+{
+  g_writeResultFiles = write;
+}
+
 void SetSlabResultFileLimit(std::int64_t bytes)
 {
   g_resultFileLimit = bytes > 0 ? bytes : kSlabResultFileLimit;
@@ -186,6 +194,8 @@ void TOrvnAnalysis::Release()
     ModelFem.reset();
   }
   Filter = nullptr;
+  Solved = false;
+  Formed.reset();
   if (m_solverModelOpen && !hadModel)
     ModelAPI_Close();
   m_solverModelOpen = false;
@@ -779,14 +789,16 @@ namespace {
 // The progress of the running solve: the solver asks its stop function
 // between elements and while it factorises, and counts its steps (each
 // case solved, then each case's results formed) as they end.
+// Without result files, each case added to the envelopes counts too.
 IOrvnProgress* g_solveProgress = nullptr;
 int g_solveDone = 0, g_solveTotal = 0;
+int g_formedDone = 0, g_formedTotal = 0;
 bool g_solveCancelled = false;
 
 bool StopSolve()
 {
   if (!g_solveCancelled && g_solveProgress != nullptr &&
-      !g_solveProgress->Advance(EOrvnStage::Solve, g_solveDone, g_solveTotal))
+      !g_solveProgress->Advance(EOrvnStage::Solve, g_solveDone + g_formedDone, g_solveTotal + g_formedTotal))
     g_solveCancelled = true;
   return g_solveCancelled;
 }
@@ -797,6 +809,30 @@ void CountSolve(int done, int total)
   g_solveTotal = total;
   // Told at once; a Cancel meanwhile stops the solve at its next question.
   StopSolve();
+}
+
+// The envelopes the running solve forms from each block of cases it holds.
+TOrvnEnvelopeBlocks* g_blocks = nullptr;
+TFilterTarq* g_blockFilter = nullptr;
+bool g_blockFailed = false;
+bool g_blockNoMemory = false;
+
+int FormBlock(int first, int count)
+{
+  g_blockFilter->SetResultBlock(first, count);
+  bool added = false;
+  // Nothing may be thrown back through the solver: memory refused stops it.
+  try {
+    added = g_blocks->AddCases(first, count, [] {
+      ++g_formedDone;
+      return !StopSolve();
+    });
+  } catch (const std::bad_alloc&) {
+    g_blockNoMemory = true;
+    return 1;
+  }
+  g_blockFailed = !added && !g_solveCancelled;
+  return added && !g_solveCancelled ? 0 : 1;
 }
 
 // The case numbers an analysis gives the live-load cells and the loads
@@ -856,8 +892,6 @@ int TOrvnModel::SolveCases()
   if (!Analysis.ModelFem || !Analysis.Filter)
     return Fail("There is no solver model to solve.");
 
-  // Every case in one file when they fit; else a slice of the cases per
-  // file, all from the one solve.
   int cases = 0, nodes = 0, plates = 0;
   int counted = ModelAPI_NumLoadCase(&cases);
   if (counted == 0)
@@ -866,16 +900,32 @@ int TOrvnModel::SolveCases()
     counted = ModelAPI_NumElement(kPlateEntity, &plates);
   if (counted != 0)
     return Fail(GetSolverFailureMessage(counted));
-  const std::vector<int> plan = PlanResultSlices(cases, nodes, plates);
   // The files of an earlier solve of this model are about to be replaced.
   Analysis.Filter->CloseResults();
+  const bool files = g_writeResultFiles;
+  // With files: every case in one file when they fit; else a slice of the
+  // cases per file, all from the one solve, on a disk with room for them.
+  // Without, nothing goes to the disk: the envelopes are formed in memory.
   std::vector<SResultSlice> slices;
-  const std::string folder = GetSlabTempFolder();
-  for (size_t s = 0, first = 0; s < std::max<size_t>(plan.size(), 1); ++s) {
-    const int count = plan.empty() ? 0 : plan[s];
-    slices.push_back(
-        {folder + (s == 0 ? "Mirandel" : "Mirandel-" + std::to_string(s + 1)) + ".lsr", int(first), count});
-    first += size_t(count);
+  if (files) {
+    const std::vector<int> plan = PlanResultSlices(cases, nodes, plates);
+    const std::string folder = GetSlabTempFolder();
+    for (size_t s = 0, first = 0; s < std::max<size_t>(plan.size(), 1); ++s) {
+      const int count = plan.empty() ? 0 : plan[s];
+      slices.push_back(
+          {folder + (s == 0 ? "Mirandel" : "Mirandel-" + std::to_string(s + 1)) + ".lsr", int(first), count});
+      first += size_t(count);
+    }
+    for (const SResultSlice& slice : slices) {
+      std::error_code error;
+      std::filesystem::remove(slice.path, error);
+      if (error)
+        return Fail("The old result file " + slice.path + " could not be removed.");
+    }
+    if (const std::string refusal = CheckResultRoom(folder, cases, nodes, plates); !refusal.empty())
+      return Fail(refusal);
+  } else if (!Analysis.Filter->BeginResultBlocks()) {
+    return Fail("The load cases of the solver model could not be read.");
   }
   auto removeAll = [&slices] {
     for (const SResultSlice& slice : slices) {
@@ -883,14 +933,6 @@ int TOrvnModel::SolveCases()
       std::filesystem::remove(slice.path, ignored);
     }
   };
-  for (const SResultSlice& slice : slices) {
-    std::error_code error;
-    std::filesystem::remove(slice.path, error);
-    if (error)
-      return Fail("The old result file " + slice.path + " could not be removed.");
-  }
-  if (const std::string refusal = CheckResultRoom(folder, cases, nodes, plates); !refusal.empty())
-    return Fail(refusal);
   const int set = ModelAPI_SetProblem(kLinearStaticProblem, kResultMask);
   if (set != 0)
     return Fail(GetSolverFailureMessage(set));
@@ -902,35 +944,76 @@ int TOrvnModel::SolveCases()
     paths.push_back(slice.path.c_str());
     counts.push_back(slice.caseCount);
   }
+  // Without files the pier pass forms the pier envelopes, the plain pass
+  // the slab's (its pier nodes are asked of the solver before it solves).
+  std::unique_ptr<TOrvnEnvelopeBlocks> blocks;
+  try {
+    if (!files)
+      blocks = std::make_unique<TOrvnEnvelopeBlocks>(*this, *Analysis.ModelFem,
+                                                     Analysis.PierPass ? TOrvnEnvelopeBlocks::kPiers
+                                                                       : TOrvnEnvelopeBlocks::kSlab);
+  } catch (const std::bad_alloc&) {
+    return Fail(NoMemoryMessage("solve", plates, cases));
+  }
   g_solverReport.clear();
   ModelAPI_StdOut(&CollectSolverText);
   g_solveProgress = Analysis.Progress;
   g_solveDone = 0;
   g_solveTotal = 2 * cases;
+  g_formedDone = 0;
+  g_formedTotal = files ? 0 : cases;
   g_solveCancelled = false;
+  g_blocks = blocks.get();
+  g_blockFilter = Analysis.Filter;
+  g_blockFailed = false;
+  g_blockNoMemory = false;
   ModelAPI_StopProcess(g_solveProgress != nullptr ? &StopSolve : nullptr);
   ModelAPI_SolveProgress(g_solveProgress != nullptr ? &CountSolve : nullptr);
-  const int solved = Proceed(EOrvnStage::Solve, g_solveDone, g_solveTotal)
-                         ? ModelAPI_SolveProblemInFiles(int(paths.size()), paths.data(), counts.data())
-                         : -1;
+  int solved = -1;
+  if (Proceed(EOrvnStage::Solve, 0, g_solveTotal + g_formedTotal))
+    solved = files ? ModelAPI_SolveProblemInFiles(int(paths.size()), paths.data(), counts.data())
+                   : ModelAPI_SolveProblemInBlocks(0, &FormBlock);
+  if (!files)
+    Analysis.Filter->SetResultBlock(0, 0);
   ModelAPI_SolveProgress(nullptr);
   ModelAPI_StopProcess(nullptr);
   g_solveProgress = nullptr;
+  g_blocks = nullptr;
+  g_blockFilter = nullptr;
   Analysis.m_cancelled = Analysis.m_cancelled || g_solveCancelled;
   // Stopped because the user asked: nothing to tell.
   if (Analysis.m_cancelled) {
     removeAll();
     return 0;
   }
-  if (solved == kSolverNoMemory) {
+  if (solved == kSolverNoMemory || g_blockNoMemory) {
     removeAll();
     return Fail(NoMemoryMessage("solve", plates, cases));
   }
+  if (g_blockFailed)
+    return Fail("The results of the solve could not be read: the envelopes were not formed.");
   if (solved != 0) {
     removeAll();
     // The library's code says only that the solve failed; its report says why
     // (a singular system, a result file past 2 GiB, a failed write).
     return Fail(GetSolverFailureMessage(solved, g_solverReport));
+  }
+  if (!files) {
+    auto formed = std::make_unique<TOrvnFormedEnvelopes>();
+    if (Analysis.PierPass) {
+      if (!blocks->FinishPiers(formed->PierA, formed->PierB))
+        return Fail("The results of the solve could not be read: the envelopes were not formed.");
+      formed->Piers = true;
+    } else {
+      // Moments the smoothing cannot form fail on their own, as when read.
+      blocks->FinishSlab(formed->DZ, formed->Moments);
+      if (formed->DZ.IsEmpty())
+        return Fail("The results of the solve could not be read: the envelopes were not formed.");
+      formed->Slab = true;
+    }
+    Analysis.Formed = std::move(formed);
+    Analysis.Solved = true;
+    return 1;
   }
   // The filter shows its own message when a file cannot be opened.
   const bool opened = slices.size() > 1 ? Analysis.Filter->OpenResultSlices(slices)
@@ -945,6 +1028,7 @@ int TOrvnModel::SolveCases()
   ResultFile = slices.front().path;
   for (const SResultSlice& slice : slices)
     ResultFiles.push_back(slice.path);
+  Analysis.Solved = true;
   return 1;
 }
 
@@ -1048,11 +1132,14 @@ void TOrvnModel::RemoveResultFile()
     std::filesystem::remove(file, error);
   ResultFile.clear();
   ResultFiles.clear();
+  // The envelopes formed without files go with them.
+  Analysis.Solved = false;
+  Analysis.Formed.reset();
 }
 
 bool TOrvnModel::ResultsAreCurrent()
 {
-  return !ResultFile.empty() && Analysis.ModelFem && !Analysis.PierPass && !Analysis.InputKey.empty() &&
+  return Analysis.Solved && Analysis.ModelFem && !Analysis.PierPass && !Analysis.InputKey.empty() &&
          Analysis.InputKey == GetAnalysisInputKey();
 }
 

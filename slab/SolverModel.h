@@ -11,6 +11,7 @@
 
 class TModelFem;
 class TFilterTarq;
+struct TOrvnFormedEnvelopes;
 
 // The outcome of an analysis step; a failure carries the text the user saw.
 // A cancelled analysis is a failure that showed nothing.
@@ -80,6 +81,11 @@ std::vector<int> PlanResultSlices(int cases, int nodes, int plates);
 // what the disk has free: tests refuse a slab without filling a disk. A
 // negative value asks the disk again.
 void SetSlabFreeSpace(std::int64_t bytes);
+// A solve hands its results to the envelopes a block of cases at a time
+// and writes nothing. Tests that read single cases have the solve write
+// every case into result files instead (as the library's file solve does,
+// in slices when they pass the file limit); false restores the blocks.
+void SetSlabSolveWritesResultFiles(bool write);
 
 // Analysis state of a slab model; never stored in the project file.
 class TOrvnAnalysis {
@@ -102,6 +108,11 @@ public:
   std::vector<std::uint8_t> InputKey;
   // The last build was the pier pass.
   bool PierPass = false;
+  // The last solve succeeded (and nothing has dropped its results since).
+  bool Solved = false;
+  // The envelopes formed while the last solve held its cases; null when
+  // the solve wrote result files instead.
+  std::unique_ptr<TOrvnFormedEnvelopes> Formed;
   // Changes with every solve and every release, never to a value another
   // analysis of the process had: whatever was computed from the results of
   // another generation is stale, even when a new model takes the place in

@@ -907,6 +907,8 @@ void SlabRackLayout(benchmark::State& state)
 TCounters MeasureEnvelopeRoads(const SRackLayout& layout)
 {
   TCounters counters;
+  // Both roads read the cases back from result files (this runs in a child).
+  SetSlabSolveWritesResultFiles(true);
   auto model = RackWarehouse(layout);
   model->SetMeshSize(1, 0);
   if (!model->BuildSolverModel(0) || !model->Solve()) {

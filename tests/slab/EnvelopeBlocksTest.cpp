@@ -173,6 +173,8 @@ protected:
 
   static inline const TOrvnPierNodeTest kEveryNode = [](int) { return true; };
   int m_cases = 0;
+  // The whole file the blocks are held against.
+  TResultFilesRoad m_road;
   TestSupport::ScratchFolder m_folder;
   TOrvnSlabResults m_whole;
   TOrvnPierResults m_wholeA, m_wholeB;

@@ -45,6 +45,16 @@ struct TRecordingView : IOrvnResultView {
   std::vector<int> shown;
 };
 
+// While it lives, solves write every case into result files, which tests
+// that check single cases read back through the filter.
+class TResultFilesRoad {
+public:
+  TResultFilesRoad() { SetSlabSolveWritesResultFiles(true); }
+  ~TResultFilesRoad() { SetSlabSolveWritesResultFiles(false); }
+  TResultFilesRoad(const TResultFilesRoad&) = delete;
+  TResultFilesRoad& operator=(const TResultFilesRoad&) = delete;
+};
+
 class SlabAnalysis : public testing::Test {
 protected:
   SlabAnalysis()
@@ -58,6 +68,7 @@ protected:
   ~SlabAnalysis() override
   {
     m_model.reset();
+    SetSlabSolveWritesResultFiles(false);
     TOrvnGrid::SetElementSize(0.25);
     ReleaseSlabStandards();
     Platform::SetMessageSink(m_previousSink);

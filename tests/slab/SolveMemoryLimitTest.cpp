@@ -66,6 +66,10 @@ TEST_F(SolveUnderMemoryLimit, SaysNotEnoughMemory)
       _exit(2);
     // Memory is what runs short here, not the disk the results would take.
     SetSlabFreeSpace(std::int64_t(1) << 50);
+    // With result files: without, the envelopes the solve holds are taken
+    // by operator new, on which AddressSanitizer ends the process instead
+    // of throwing when the cap refuses them.
+    TResultFilesRoad road;
     if (m_model->BuildSolverModel(0) != 1) {
       std::fprintf(answer, "build: %s", m_model->Analysis.LastMessage.c_str());
       std::fclose(answer);

@@ -38,6 +38,8 @@ protected:
     m_model->SetMeshSize(automatic, mesh);
     Solve();
   }
+  // Single cases are read back from the result file.
+  TResultFilesRoad m_files;
 
   // Writes the deck, runs ccx and answers DZ (m) per case at its point.
   std::vector<double> RunCalculix(const std::vector<TCase>& cases)

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <csignal>
 #include <cmath>
 #include <filesystem>
@@ -331,7 +332,9 @@ TEST_F(SolverModelBuild, MeshesPastThePlateBudgetAreRefusedFirst)
 {
   Solve();
   const std::string results = m_model->ResultFile;
-  ASSERT_FALSE(results.empty());
+  // The envelopes of that solve, which a refusal leaves.
+  const TOrvnFormedEnvelopes* formed = m_model->Analysis.Formed.get();
+  ASSERT_NE(formed, nullptr);
   for (double size : {1e-5, 1e-170, 0.0049}) {
     m_model->SetMeshSize(0, size);
     m_messages.entries.clear();
@@ -341,6 +344,7 @@ TEST_F(SolverModelBuild, MeshesPastThePlateBudgetAreRefusedFirst)
         << m_messages.entries[0].text;
     EXPECT_NE(m_messages.entries[0].text.find("more than 1000000"), std::string::npos);
     EXPECT_EQ(m_model->ResultFile, results);
+    EXPECT_EQ(m_model->Analysis.Formed.get(), formed);
     EXPECT_NE(m_model->Analysis.ModelFem, nullptr);
   }
   // 4 cells of 1.25 m, 250 plates each way.
@@ -358,6 +362,8 @@ TEST_F(SolverModelBuild, RefinementPastThePlateBudgetNamesASizeThatFits)
 {
   Solve();
   const std::string results = m_model->ResultFile;
+  // The envelopes of that solve, which a refusal leaves.
+  const TOrvnFormedEnvelopes* formed = m_model->Analysis.Formed.get();
   m_model->Area.SetSize(60, 60);
   AddRack(-1, -1, 2.0, 1, 1, 20000);
   const struct {
@@ -398,6 +404,7 @@ TEST_F(SolverModelBuild, RefinementPastThePlateBudgetNamesASizeThatFits)
     EXPECT_NE(m_model->CheckRefinedMesh(0.99 * size), "") << size;
     // Nothing of the last analysis went.
     EXPECT_EQ(m_model->ResultFile, results);
+    EXPECT_EQ(m_model->Analysis.Formed.get(), formed);
     EXPECT_NE(m_model->Analysis.ModelFem, nullptr);
   }
   // The automatic mesh of 300 × 300 m under a 0.10 m top slab: the legs'
@@ -428,7 +435,9 @@ TEST_F(SolverModelBuild, TopSlabsTooThinAreRefusedBeforeAnything)
 {
   Solve();
   const std::string results = m_model->ResultFile;
-  ASSERT_FALSE(results.empty());
+  // The envelopes of that solve, which a refusal leaves.
+  const TOrvnFormedEnvelopes* formed = m_model->Analysis.Formed.get();
+  ASSERT_NE(formed, nullptr);
   const struct {
     int system;
     double thickness;
@@ -460,6 +469,7 @@ TEST_F(SolverModelBuild, TopSlabsTooThinAreRefusedBeforeAnything)
     ASSERT_EQ(m_messages.entries.size(), 1u);
     EXPECT_EQ(m_messages.entries[0].text, c.message);
     EXPECT_EQ(m_model->ResultFile, results);
+    EXPECT_EQ(m_model->Analysis.Formed.get(), formed);
     EXPECT_NE(m_model->Analysis.ModelFem, nullptr);
   }
   m_model->Section->TopThickness = cases[0].thickness;
@@ -548,76 +558,89 @@ TEST_F(SolverModelBuild, PierSpringsOnTheDomeModules)
 
 TEST_F(SolverModelBuild, RefusedOrFailedBuildsLeaveNoModelBehind)
 {
-  m_model->DeadLoad = 5000;
-  Solve();
-  const std::string results = m_model->ResultFile;
-  ASSERT_FALSE(results.empty());
-  // The window first lets go of the old model, then gets the new one.
-  ASSERT_EQ(m_view.models.size(), 2u);
-  EXPECT_EQ(m_view.models[0], nullptr);
-  EXPECT_EQ(m_view.models[1], m_model->Analysis.ModelFem.get());
-  m_view.models.clear();
+  // Whether the solve forms its envelopes or writes result files.
+  for (const bool files : {false, true}) {
+    SCOPED_TRACE(files ? "result files" : "no result file");
+    SetSlabSolveWritesResultFiles(files);
+    m_model->DeadLoad = 5000;
+    Solve();
+    const std::string results = m_model->ResultFile;
+    ASSERT_EQ(results.empty(), !files);
+    ASSERT_TRUE(m_model->Analysis.Solved);
+    // The window first lets go of the old model, then gets the new one.
+    ASSERT_EQ(m_view.models.size(), 2u);
+    EXPECT_EQ(m_view.models[0], nullptr);
+    EXPECT_EQ(m_view.models[1], m_model->Analysis.ModelFem.get());
+    m_view.models.clear();
 
-  // No concrete chosen: refused with a message before anything changes.
-  m_model->GetStandard()->ConcreteIndex = -1;
-  m_messages.entries.clear();
-  EXPECT_EQ(m_model->BuildSolverModel(0), 0);
-  ASSERT_EQ(m_messages.entries.size(), 1u);
-  EXPECT_NE(m_messages.entries[0].text.find("concrete"), std::string::npos);
-  EXPECT_EQ(m_model->ResultFile, results);
-  EXPECT_NE(m_model->Analysis.ModelFem, nullptr);
-  EXPECT_TRUE(m_view.models.empty());
-  m_model->GetStandard()->ConcreteIndex = 0;
+    // No concrete chosen: refused with a message before anything changes.
+    m_model->GetStandard()->ConcreteIndex = -1;
+    m_messages.entries.clear();
+    EXPECT_EQ(m_model->BuildSolverModel(0), 0);
+    ASSERT_EQ(m_messages.entries.size(), 1u);
+    EXPECT_NE(m_messages.entries[0].text.find("concrete"), std::string::npos);
+    EXPECT_EQ(m_model->ResultFile, results);
+    EXPECT_TRUE(m_model->Analysis.Solved);
+    EXPECT_NE(m_model->Analysis.ModelFem, nullptr);
+    EXPECT_TRUE(m_view.models.empty());
+    m_model->GetStandard()->ConcreteIndex = 0;
 
-  // The library refuses its model while a geometric model holds it: the
-  // first refusal stops the build with the code said in English, and the
-  // window holds no model.
-  ModelAPI_Close();
-  ASSERT_EQ(GeoAPI_Init(), 0);
-  m_messages.entries.clear();
-  EXPECT_EQ(m_model->BuildSolverModel(0), 0);
-  GeoAPI_Close();
-  ASSERT_EQ(m_messages.entries.size(), 1u);
-  EXPECT_EQ(m_messages.entries[0].text, "The solver model could not be built: ModelAPI_Init answered 2 (The "
-                                        "solver model is held by the geometric model).");
-  EXPECT_EQ(m_model->Analysis.LastMessage, m_messages.entries[0].text);
-  EXPECT_EQ(m_model->Analysis.ModelFem, nullptr);
-  EXPECT_TRUE(m_model->ResultFile.empty());
-  ASSERT_FALSE(m_view.models.empty());
-  EXPECT_EQ(m_view.models.back(), nullptr);
-  EXPECT_FALSE(std::filesystem::exists(results));
+    // The library refuses its model while a geometric model holds it: the
+    // first refusal stops the build with the code said in English, and the
+    // window holds no model.
+    ModelAPI_Close();
+    ASSERT_EQ(GeoAPI_Init(), 0);
+    m_messages.entries.clear();
+    EXPECT_EQ(m_model->BuildSolverModel(0), 0);
+    GeoAPI_Close();
+    ASSERT_EQ(m_messages.entries.size(), 1u);
+    EXPECT_EQ(m_messages.entries[0].text,
+              "The solver model could not be built: ModelAPI_Init answered 2 (The "
+              "solver model is held by the geometric model).");
+    EXPECT_EQ(m_model->Analysis.LastMessage, m_messages.entries[0].text);
+    EXPECT_EQ(m_model->Analysis.ModelFem, nullptr);
+    EXPECT_TRUE(m_model->ResultFile.empty());
+    EXPECT_FALSE(m_model->Analysis.Solved);
+    ASSERT_FALSE(m_view.models.empty());
+    EXPECT_EQ(m_view.models.back(), nullptr);
+    EXPECT_FALSE(std::filesystem::exists(results));
 
-  // A solve whose library model went away: "Problem not solved!" with the
-  // code in English, no result path and no result file.
-  ASSERT_EQ(m_model->BuildSolverModel(0), 1);
-  ModelAPI_Close();
-  m_messages.entries.clear();
-  EXPECT_EQ(m_model->Solve(), 0);
-  ASSERT_EQ(m_messages.entries.size(), 1u);
-  EXPECT_EQ(m_messages.entries[0].text, "Problem not solved!\nThere is no solver model.");
-  EXPECT_TRUE(m_model->ResultFile.empty());
-  EXPECT_FALSE(std::filesystem::exists(results));
-  EXPECT_FALSE(m_model->ResultsAreCurrent());
+    // A solve whose library model went away: "Problem not solved!" with the
+    // code in English, no result path and no result file.
+    ASSERT_EQ(m_model->BuildSolverModel(0), 1);
+    ModelAPI_Close();
+    m_messages.entries.clear();
+    EXPECT_EQ(m_model->Solve(), 0);
+    ASSERT_EQ(m_messages.entries.size(), 1u);
+    EXPECT_EQ(m_messages.entries[0].text, "Problem not solved!\nThere is no solver model.");
+    EXPECT_TRUE(m_model->ResultFile.empty());
+    EXPECT_FALSE(std::filesystem::exists(results));
+    EXPECT_FALSE(m_model->ResultsAreCurrent());
 
-  // A slab with nothing under it cannot be solved: the message says why,
-  // in the window's words, though the library's output says it in Italian.
-  ASSERT_EQ(m_model->BuildSolverModel(0), 1);
-  for (int plate = 0; plate < 400; ++plate)
-    ASSERT_EQ(ModelAPI_RemoveAttribute(kPlateEntity, plate, kFaceSupport, 0, 0), 0);
-  m_messages.entries.clear();
-  Platform::ScopedTraceRecorder trace;
-  EXPECT_EQ(m_model->Solve(), 0);
-  ASSERT_EQ(m_messages.entries.size(), 1u);
-  const std::string& said = m_messages.entries[0].text;
-  EXPECT_EQ(said, "Problem not solved!\nThe problem could not be solved.\nThe stiffness matrix is singular.\n"
-                  "Check the supports and the material properties.");
-  for (const char* italian : {"Matrice", "singolare", "Problema", "Nodo", "vincoli", "ERRORE"})
-    EXPECT_EQ(said.find(italian), std::string::npos) << said;
-  std::string output;
-  for (const std::string& line : trace.sink.lines)
-    output += line;
-  EXPECT_NE(output.find("Matrice di rigidezza singolare."), std::string::npos) << output;
-  EXPECT_TRUE(m_model->ResultFile.empty());
+    // A slab with nothing under it cannot be solved: the message says why,
+    // in the window's words, though the library's output says it in Italian.
+    ASSERT_EQ(m_model->BuildSolverModel(0), 1);
+    for (int plate = 0; plate < 400; ++plate)
+      ASSERT_EQ(ModelAPI_RemoveAttribute(kPlateEntity, plate, kFaceSupport, 0, 0), 0);
+    m_messages.entries.clear();
+    Platform::ScopedTraceRecorder trace;
+    EXPECT_EQ(m_model->Solve(), 0);
+    ASSERT_EQ(m_messages.entries.size(), 1u);
+    const std::string& said = m_messages.entries[0].text;
+    EXPECT_EQ(said,
+              "Problem not solved!\nThe problem could not be solved.\nThe stiffness matrix is singular.\n"
+              "Check the supports and the material properties.");
+    for (const char* italian : {"Matrice", "singolare", "Problema", "Nodo", "vincoli", "ERRORE"})
+      EXPECT_EQ(said.find(italian), std::string::npos) << said;
+    std::string output;
+    for (const std::string& line : trace.sink.lines)
+      output += line;
+    EXPECT_NE(output.find("Matrice di rigidezza singolare."), std::string::npos) << output;
+    EXPECT_TRUE(m_model->ResultFile.empty());
+    EXPECT_FALSE(m_model->ResultsAreCurrent());
+    m_view.models.clear();
+  }
+  SetSlabSolveWritesResultFiles(false);
 }
 
 // A result file the system refuses part way, and a temporary folder that
@@ -627,6 +650,7 @@ TEST_F(SolverModelBuild, FailedWritesNameTheFileAndTheCause)
 {
   DefaultProjectWithLoads();
   {
+    TResultFilesRoad road;
     // Files past 64 KiB are refused to this process (its file size limit),
     // as a disk that fills during the solve refuses them.
     rlimit old = {};
@@ -702,6 +726,7 @@ TEST_F(SolverModelBuild, AFullDiskIsNamedInEveryMessage)
   const auto saved = std::filesystem::file_size(project);
 
   // The room check passed (it is told there is room), then the disk filled.
+  SetSlabSolveWritesResultFiles(true);
   ASSERT_EQ(m_model->BuildSolverModel(0), 1) << m_model->Analysis.LastMessage;
   const std::string folder = GetSlabTempFolder();
   ASSERT_EQ(folder.rfind(disk.Path(), 0), 0u) << folder;
@@ -717,6 +742,13 @@ TEST_F(SolverModelBuild, AFullDiskIsNamedInEveryMessage)
             std::string::npos)
       << m_messages.entries[0].text;
   EXPECT_FALSE(std::filesystem::exists(folder + "Mirandel.lsr"));
+  // A solve that writes no result file needs no room there.
+  SetSlabSolveWritesResultFiles(false);
+  ASSERT_EQ(m_model->BuildSolverModel(0), 1) << m_model->Analysis.LastMessage;
+  m_messages.entries.clear();
+  EXPECT_EQ(m_model->Solve(), 1) << m_model->Analysis.LastMessage;
+  EXPECT_TRUE(m_messages.entries.empty());
+  EXPECT_TRUE(m_model->Analysis.Solved);
 
   // The report window's export.
   CRichEditReportCtrl report;
@@ -828,6 +860,8 @@ TEST_F(SolverModelBuild, AnalysesOfTwoModelsNeverShareAGeneration)
 // The scratch files of the analysis live in a private folder of the process.
 TEST_F(SolverModelBuild, ResultFileInAPrivateFolder)
 {
+  // Result files, when the solve writes them.
+  TResultFilesRoad road;
   m_model->DeadLoad = 5000;
   Solve();
   const std::filesystem::path file = m_model->ResultFile;
@@ -872,6 +906,7 @@ int CountFactorisations(const std::function<void()>& solve)
 // cases instead.
 TEST_F(SolverModelBuild, CasesPastOneResultFileSolveInSlices)
 {
+  TResultFilesRoad road;
   DefaultProjectWithLoads();
   int nodes = 0, plates = 0;
   MeshCounts(nodes, plates);
@@ -964,6 +999,7 @@ TEST_F(SolverModelBuild, CasesPastOneResultFileSolveInSlices)
 // case's areas, in one file or in the five of a small file limit.
 TEST_F(SolverModelBuild, ResultsPastTheFreeRoomAreRefusedBeforeSolving)
 {
+  TResultFilesRoad road;
   DefaultProjectWithLoads();
   int nodes = 0, plates = 0;
   MeshCounts(nodes, plates);
@@ -1008,6 +1044,8 @@ TEST_F(SolverModelBuild, ResultsPastTheFreeRoomAreRefusedBeforeSolving)
 // everywhere.
 TEST_F(SolverModelBuild, RigidSettlementUnderTheDeadLoad)
 {
+  // Single cases are read back from the result file.
+  TResultFilesRoad road;
   const struct {
     int mud;
     double dz; // m
@@ -1035,6 +1073,8 @@ TEST_F(SolverModelBuild, RigidSettlementUnderTheDeadLoad)
 // plates across it, 19 of 0.1316 in each 2.5 m cell.
 TEST_F(SolverModelBuild, WestergaardInteriorWheel)
 {
+  // Single cases are read back from the result file.
+  TResultFilesRoad road;
   const struct {
     int automatic;
     double mesh, tolerance;
@@ -1068,7 +1108,7 @@ struct TRecordingProcessor : IOrvnResultProcessor {
   TOrvnAnswer VerifyPiers() override
   {
     calls.push_back("verify");
-    pierPassSolved = model.Analysis.PierPass && !model.ResultFile.empty();
+    pierPassSolved = model.Analysis.PierPass && model.Analysis.Solved && model.Analysis.Formed;
     double values[12] = {};
     bool flags[12] = {};
     int table = 0;
@@ -1153,7 +1193,7 @@ TEST_F(SolveAndVerifySequence, AFailedPierPassLeavesThePiersUnverifiedAndTheSlab
     EXPECT_EQ(m_processor.calls, c.calls);
     // The plain pass is what stays, solved and current.
     EXPECT_FALSE(m_model->Analysis.PierPass);
-    EXPECT_FALSE(m_model->ResultFile.empty());
+    EXPECT_TRUE(m_model->Analysis.Solved);
     EXPECT_TRUE(m_model->ResultsAreCurrent());
   }
 }
@@ -1173,7 +1213,8 @@ TEST_F(SolveAndVerifySequence, AFailedPlainPassCountsNothingAsSolved)
   EXPECT_FALSE(answer.Message.empty());
   EXPECT_EQ(m_messages.entries.size(), 1u);
   EXPECT_EQ(m_processor.calls, (std::vector<std::string>{"piers"}));
-  EXPECT_TRUE(m_model->ResultFile.empty());
+  EXPECT_FALSE(m_model->Analysis.Solved);
+  EXPECT_EQ(m_model->Analysis.Formed, nullptr);
   EXPECT_FALSE(m_model->ResultsAreCurrent());
 }
 
@@ -1233,10 +1274,8 @@ TEST_F(CancelledAnalysis, EachStageTellsItsProgressInOrder)
   Solve();
   using S = EOrvnStage;
   EXPECT_EQ(progress.stages, (std::vector<S>{S::Model, S::Solve, S::Piers, S::Model, S::Solve, S::Results}));
-  // Every case, read once for both envelopes, then the stresses.
-  int cases = 0;
-  ModelAPI_NumLoadCase(&cases);
-  EXPECT_EQ(progress.lastResults, std::make_pair(cases + 1, cases + 1));
+  // The envelopes were formed while solving: the stresses are left.
+  EXPECT_EQ(progress.lastResults, std::make_pair(1, 1));
   // The results are there before the first picture asks for them.
   EXPECT_FALSE(GetSlabResults().GetMoments().IsEmpty());
   EXPECT_FALSE(GetSlabResults().GetSectionStresses().IsEmpty());
@@ -1261,10 +1300,11 @@ struct TSolveCounts : IOrvnProgress {
   std::vector<std::pair<int, int>> counts;
 };
 
-// The solve's bar counts: each case solved, then each case with its
-// results formed, of twice the cases, never going back. A Cancel once the
-// cases are solved ends the solve before their results, and leaves
-// nothing behind.
+// The solve's bar counts: each case solved, each case with its results
+// formed, then each case added to the envelopes, of three times the cases,
+// never going back. A Cancel once the cases are solved ends the solve
+// before their results, one while the envelopes are formed ends it there;
+// either leaves nothing behind.
 TEST_F(CancelledAnalysis, TheSolveCountsItsCases)
 {
   TSolveCounts counted;
@@ -1275,29 +1315,100 @@ TEST_F(CancelledAnalysis, TheSolveCountsItsCases)
   ASSERT_GT(cases, 5);
   ASSERT_FALSE(counted.counts.empty());
   for (size_t i = 0; i < counted.counts.size(); ++i) {
-    EXPECT_EQ(counted.counts[i].second, 2 * cases) << i;
+    EXPECT_EQ(counted.counts[i].second, 3 * cases) << i;
     if (i > 0)
       EXPECT_GT(counted.counts[i].first, counted.counts[i - 1].first) << i;
   }
-  EXPECT_EQ(counted.counts.back().first, 2 * cases);
+  EXPECT_EQ(counted.counts.back().first, 3 * cases);
   // Solved, and no results formed yet.
-  EXPECT_NE(std::find(counted.counts.begin(), counted.counts.end(), std::make_pair(cases, 2 * cases)),
+  EXPECT_NE(std::find(counted.counts.begin(), counted.counts.end(), std::make_pair(cases, 3 * cases)),
             counted.counts.end());
 
   const std::vector<std::uint8_t> project = m_model->GetAnalysisInputKey();
-  const int othersFiles = ResultFilesLeft() - 1;
-  TSolveCounts cancelling;
-  cancelling.cancelAt = cases;
-  m_model->Analysis.Progress = &cancelling;
-  const TOrvnAnswer answer = m_model->SolveAndVerify();
-  m_model->Analysis.Progress = nullptr;
-  EXPECT_TRUE(answer.Cancelled);
-  ASSERT_FALSE(cancelling.counts.empty());
-  EXPECT_EQ(cancelling.counts.back().first, cases);
-  EXPECT_TRUE(m_model->ResultFiles.empty());
-  EXPECT_EQ(ResultFilesLeft(), othersFiles);
-  EXPECT_TRUE(GetSlabResults().GetMoments().IsEmpty());
-  EXPECT_EQ(m_model->GetAnalysisInputKey(), project);
+  // The solve left no file of its own.
+  const int othersFiles = ResultFilesLeft();
+  for (const int cancelAt : {cases, 2 * cases + 2}) {
+    SCOPED_TRACE(testing::Message() << "cancelled at " << cancelAt);
+    TSolveCounts cancelling;
+    cancelling.cancelAt = cancelAt;
+    m_model->Analysis.Progress = &cancelling;
+    const TOrvnAnswer answer = m_model->SolveAndVerify();
+    m_model->Analysis.Progress = nullptr;
+    EXPECT_TRUE(answer.Cancelled);
+    ASSERT_FALSE(cancelling.counts.empty());
+    EXPECT_EQ(cancelling.counts.back().first, cancelAt);
+    EXPECT_FALSE(m_model->Analysis.Solved);
+    EXPECT_EQ(m_model->Analysis.Formed, nullptr);
+    EXPECT_EQ(ResultFilesLeft(), othersFiles);
+    EXPECT_TRUE(GetSlabResults().GetMoments().IsEmpty());
+    EXPECT_TRUE(m_piers.Factored.Envelopes[0].empty());
+    EXPECT_EQ(m_model->GetAnalysisInputKey(), project);
+  }
+}
+
+// Without result files the solve forms the envelopes from each block of
+// cases it holds: what the window, the report and the pier check read is
+// what the files give to the bit, with no room asked of the disk and
+// nothing added to the temporary folder. A cache emptied later is filled
+// again from what the solve formed.
+TEST_F(CancelledAnalysis, WithoutFilesTheEnvelopesAreTheFilesOwn)
+{
+  auto files = [] {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(GetSlabTempFolder()))
+      names.insert(entry.path().filename().string());
+    return names;
+  };
+  auto same = [](const auto& a, const auto& b) {
+    return a.size() == b.size() &&
+           (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(a[0])) == 0);
+  };
+  TOrvnSlabResults& results = GetSlabResults();
+  for (const int alternate : {0, 1}) {
+    SCOPED_TRACE(testing::Message() << "alternate loads " << alternate);
+    m_model->AlternateLoads = alternate;
+    m_model->SmoothMoments = alternate;
+    // The files of the solve before go with the new analysis.
+    std::set<std::string> before = files();
+    for (const std::string& file : m_model->ResultFiles)
+      before.erase(std::filesystem::path(file).filename().string());
+    SetSlabFreeSpace(0);
+    Solve();
+    SetSlabFreeSpace(-1);
+    EXPECT_TRUE(m_model->ResultsAreCurrent());
+    EXPECT_TRUE(m_model->ResultFiles.empty());
+    EXPECT_EQ(files(), before);
+    const TOrvnDZPair dz = results.GetDZ();
+    const TOrvnMomentSet moments = results.GetMoments();
+    const std::vector<double> principal = results.GetPrincipalStresses();
+    const TOrvnSectionStresses section = results.GetSectionStresses();
+    const TOrvnPierResults A = m_piers.Factored, B = m_piers.Characteristic;
+    ASSERT_FALSE(section.IsEmpty());
+    ASSERT_FALSE(A.Envelopes[0].empty());
+
+    TResultFilesRoad road;
+    Solve();
+    ASSERT_FALSE(m_model->ResultFile.empty());
+    EXPECT_TRUE(same(results.GetDZ().Max, dz.Max) && same(results.GetDZ().Min, dz.Min));
+    for (size_t e = 0; e < moments.Env.size(); ++e)
+      EXPECT_TRUE(same(results.GetMoments().Env[e], moments.Env[e])) << "moments " << e;
+    EXPECT_TRUE(same(results.GetPrincipalStresses(), principal));
+    EXPECT_TRUE(same(results.GetSectionStresses().ConcreteMin, section.ConcreteMin));
+    EXPECT_TRUE(same(results.GetSectionStresses().BarMax, section.BarMax));
+    for (const auto& [read, formed] :
+         {std::pair{&m_piers.Factored, &A}, std::pair{&m_piers.Characteristic, &B}}) {
+      for (size_t e = 0; e < formed->Envelopes.size(); ++e)
+        EXPECT_TRUE(same(read->Envelopes[e], formed->Envelopes[e])) << "pier envelope " << e;
+      EXPECT_TRUE(same(read->DeadDZ, formed->DeadDZ) && same(read->WorstDZ, formed->WorstDZ));
+    }
+  }
+  Solve();
+  results.Clear();
+  ASSERT_TRUE(results.GetMoments().IsEmpty());
+  ASSERT_EQ(results.EnsureMoments(), 1);
+  ASSERT_EQ(results.EnsureDZ(), 1);
+  EXPECT_FALSE(results.GetMoments().IsEmpty());
+  EXPECT_TRUE(same(results.GetDZ().Max, m_model->Analysis.Formed->DZ.Max));
 }
 
 // Cancelled at the start of each stage and within the long ones: no
@@ -1309,7 +1420,8 @@ TEST_F(CancelledAnalysis, LeavesNoResultsAndTheProjectUnchanged)
 {
   Solve();
   const std::vector<std::uint8_t> project = m_model->GetAnalysisInputKey();
-  const int othersFiles = ResultFilesLeft() - 1;
+  // The solve left no file of its own.
+  const int othersFiles = ResultFilesLeft();
   using S = EOrvnStage;
   const struct {
     int pass;
@@ -1317,7 +1429,7 @@ TEST_F(CancelledAnalysis, LeavesNoResultsAndTheProjectUnchanged)
     int at;
   } cases[] = {
       {1, S::Model, 1}, {1, S::Solve, 1}, {1, S::Solve, 2},   {1, S::Solve, 100}, {1, S::Piers, 1},
-      {2, S::Model, 1}, {2, S::Solve, 2}, {2, S::Results, 1}, {2, S::Results, 5},
+      {2, S::Model, 1}, {2, S::Solve, 2}, {2, S::Results, 1}, {2, S::Results, 2},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "pass " << c.pass << " stage " << int(c.stage) << " at " << c.at);
@@ -1344,7 +1456,7 @@ TEST_F(CancelledAnalysis, LeavesNoResultsAndTheProjectUnchanged)
   Solve();
   EXPECT_TRUE(m_model->ResultsAreCurrent());
   EXPECT_FALSE(GetSlabResults().GetMoments().IsEmpty());
-  EXPECT_EQ(ResultFilesLeft(), othersFiles + 1);
+  EXPECT_EQ(ResultFilesLeft(), othersFiles);
 }
 
 // An analysis numbers the live-load cells and the loads' cases into the
@@ -1494,6 +1606,8 @@ double ProcessReadBytes()
 // again, which once read many times the file.
 TEST_F(SlabResultRoad, EnvelopesReadEachResultRecordOnce)
 {
+  // The envelopes read from the result file.
+  TResultFilesRoad road;
   m_model->Area.SetSize(20, 20);
   m_model->Area.Grid.SetSize(2, 2);
   m_model->SetMeshSize(0, 0.25);
