@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "MeshQuality.h"
+#include "RegionMeshSupport.h"
 #include "solver/core/Callbacks.h"
 #include "solver/core/FemModel.h"
 #include "solver/core/GeoAdaptiveSpace.h"
@@ -446,6 +447,35 @@ TEST(FaceDomainRoad, RefinedMeshesOfTheReferenceRegions)
       rim.insert(std::minmax(s[0], s[1]));
     EXPECT_EQ(rim, BoundarySegments(model, regionMesh));
   }
+}
+
+// A strip long enough that its points go into the face mesh in the spread
+// order, through recovery, trimming and refinement: triangles covering the
+// strip once, every side point a node.
+TEST(FaceDomainRoad, LongStripMeshedInSpreadOrder)
+{
+  const double length = 40000, width = 1, spacing = 10;
+  const TRegionMesh mesh =
+      TarqTest::MeshOfOutline({{0, 0}, {length, 0}, {length, width}, {0, width}}, spacing);
+  std::size_t rim = 0;
+  for (const TRegionMesh::Node& n : mesh.nodes) {
+    ASSERT_TRUE(n.x >= 0 && n.x <= length && n.y >= 0 && n.y <= width) << n.x << ", " << n.y;
+    rim += n.x == 0 || n.x == length || n.y == 0 || n.y == width ? 1 : 0;
+  }
+  // 4,001 points a long side at least.
+  EXPECT_GE(rim, 8002u);
+  // A triangulation of the polygon: 2 n - rim - 2 triangles.
+  EXPECT_EQ(mesh.faces.size(), 2 * mesh.nodes.size() - rim - 2);
+  double area = 0;
+  for (const TRegionMesh::Face& f : mesh.faces) {
+    ASSERT_EQ(f.count, 3);
+    const TRegionMesh::Node &a = mesh.nodes[f.nodes[0]], &b = mesh.nodes[f.nodes[1]],
+                            &c = mesh.nodes[f.nodes[2]];
+    const double twice = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+    ASSERT_GT(twice, 0);
+    area += 0.5 * twice;
+  }
+  EXPECT_NEAR(area, length * width, 1e-9 * length * width);
 }
 
 // Without refinement the mesh is Delaunay's on every interior edge, and
