@@ -205,6 +205,7 @@ BENCHMARK(BM_StripMeshBuild)
     ->Arg(8000)
     ->Arg(16000)
     ->Arg(32000)
+    ->Arg(64000)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);

@@ -485,6 +485,19 @@ bool TGeoMesh2D::RemoveNodeAt(const TMeshPoint& point, bool destroy)
   return false;
 }
 
+void TGeoMesh2D::RenumberNodes(const std::vector<TMeshNode*>& order)
+{
+  if (order.size() != m_nodes.size())
+    return;
+  const std::vector<TMeshNode*> before = m_nodes;
+  m_nodes = order;
+  for (std::size_t i = 0; i < m_nodes.size(); ++i)
+    m_nodes[i]->index = static_cast<int>(i);
+  for (TMeshEdge* edge : m_edges)
+    for (TMeshHalfEdge& half : edge->half)
+      half.origin = before[half.origin]->index;
+}
+
 void TGeoMesh2D::RemoveBoundingTriangleNodes()
 {
   TMeshPoint corners[3];

@@ -203,6 +203,9 @@ public:
   bool RemoveEdge(TMeshHalfEdge* half, bool dropOrphanNodes);
   bool RemoveNode(TMeshNode* node, bool destroy);
   bool RemoveNodeAt(const TMeshPoint& point, bool destroy);
+  // Puts the node list in the given order (every listed node once) and
+  // numbers the half-edges' origins after it.
+  void RenumberNodes(const std::vector<TMeshNode*>& order);
   // Removes the first three nodes (the enclosing triangle's) with their edges.
   void RemoveBoundingTriangleNodes();
   // The bare flip of an edge between two triangles.
@@ -250,6 +253,9 @@ public:
   // The half-edge whose left face holds the point, or whose origin or
   // destination is exactly at it; null outside or when the walk runs out.
   TMeshHalfEdge* Locate(double x, double y);
+  // Steps taken by location walks and flips made by insertions since the
+  // mesh was made: the work insertion has cost so far.
+  std::size_t InsertionWork() const { return m_insertionWork; }
   // z of the corners interpolated linearly over the triangle holding the
   // point; false outside.
   bool InterpolateZ(double x, double y, double& value);
@@ -320,6 +326,7 @@ private:
   TMeshNodeTree* m_tree = nullptr;
   TGeoMesh2D* m_reference = nullptr;
   TActiveListWatcher* m_watcher = nullptr;
+  std::size_t m_insertionWork = 0;
 };
 
 // Moves every free node to the mean of its ring neighbours, sweep by sweep.

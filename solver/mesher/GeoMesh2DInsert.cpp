@@ -130,7 +130,7 @@ TMeshHalfEdge* TGeoMesh2D::Locate(double x, double y)
   TMeshHalfEdge* p = m_start;
   if (!p)
     return nullptr;
-  for (std::size_t step = 0; step <= m_edges.size(); ++step) {
+  for (std::size_t step = 0; step <= m_edges.size(); ++step, ++m_insertionWork) {
     if (SamePlace(p->Origin(), x, y) || SamePlace(p->Destination(), x, y))
       return p;
     if (RightOf(p, x, y)) {
@@ -269,6 +269,7 @@ bool TGeoMesh2D::InsertPoint(const TMeshPoint& point, double spacing, TMeshNode*
       if (RightOf(v, beyond->x, beyond->y) &&
           InCircle(Plane(v->Origin()), Plane(beyond), Plane(v->Destination()), inserted) > 0) {
         FlipEdge(v);
+        ++m_insertionWork;
         v = v->prev;
         continue;
       }

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
+#include <numeric>
 
 #include "solver/mesher/PlaneTriangulation.h"
 
@@ -34,6 +36,140 @@ void MarkOpenLine(TGeoMesh2D& mesh, const TMeshBoundary& line)
       h->flags |= TMeshHalfEdge::kConstrained;
       h->Twin()->flags |= TMeshHalfEdge::kConstrained;
     }
+}
+
+// A point a face's mesh takes before trimming: a loop point (which must
+// get a node) or an inner vertex, with the spacing its node keeps.
+struct TFacePoint {
+  TMeshPoint point;
+  double spacing = 0;
+  bool onLoop = false;
+};
+
+// List order is how faces have always been meshed, and the node and plate
+// numbers follow from it, so it is kept wherever it costs no more than this:
+// a few steps a point on small faces, about 11 log2 n on a 50 m plate with
+// 3,200 loop points. On a long thin face each point of the far side flips
+// the fan of the one before, which grows as the point count; past this work
+// the face is made again in a spread order.
+std::size_t ListOrderBudget(std::size_t count)
+{
+  std::size_t log2 = 1;
+  while ((std::size_t{1} << log2) < count)
+    ++log2;
+  return 16 * count * log2 + 65536;
+}
+
+// Inserts the points in list order, each node into nodes; false when the
+// work passes the budget (the mesh is then part made).
+bool InsertInListOrder(TGeoMesh2D& mesh, const std::vector<TFacePoint>& points,
+                       std::vector<TMeshNode*>& nodes)
+{
+  const std::size_t start = mesh.InsertionWork(), budget = ListOrderBudget(points.size());
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    mesh.InsertPoint(points[i].point, points[i].spacing, nodes[i]);
+    // Outside the enclosing triangle: recovery could only walk a null node.
+    if (nodes[i] == nullptr && points[i].onLoop)
+      throw kMeshErrorPlacement;
+    if (mesh.InsertionWork() - start > budget)
+      return false;
+  }
+  return true;
+}
+
+// Position along a Hilbert curve of order 31 over the unit square.
+std::uint64_t HilbertKey(double u, double v)
+{
+  constexpr std::uint32_t side = std::uint32_t{1} << 31;
+  auto cell = [](double t) {
+    const double scaled = std::floor(std::clamp(t, 0.0, 1.0) * 2147483647.0);
+    return static_cast<std::uint32_t>(scaled);
+  };
+  std::uint32_t x = cell(u), y = cell(v);
+  std::uint64_t key = 0;
+  for (std::uint32_t s = side >> 1; s > 0; s >>= 1) {
+    const std::uint32_t rx = (x & s) != 0 ? 1 : 0, ry = (y & s) != 0 ? 1 : 0;
+    key += static_cast<std::uint64_t>(s) * s * ((3 * rx) ^ ry);
+    if (ry == 0) {
+      if (rx == 1) {
+        x = side - 1 - x;
+        y = side - 1 - y;
+      }
+      std::swap(x, y);
+    }
+  }
+  return key;
+}
+
+// The points shuffled (by a fixed sequence, so a face always meshes the
+// same) into rounds of doubling size, each round along a Hilbert curve:
+// random enough that each insertion changes a few faces, near enough from
+// one point to the next that each location walk is short.
+std::vector<std::size_t> SpreadOrder(const std::vector<TFacePoint>& points)
+{
+  const std::size_t n = points.size();
+  std::vector<std::size_t> order(n);
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  std::uint64_t state = 0x9e3779b97f4a7c15ull;
+  for (std::size_t i = n; i > 1; --i) {
+    state = state * 6364136223846793005ull + 1442695040888963407ull;
+    std::swap(order[i - 1], order[(state >> 33) % i]);
+  }
+  double box[4] = {DBL_MAX, DBL_MAX, -DBL_MAX, -DBL_MAX};
+  for (const TFacePoint& p : points)
+    Extend(box, p.point.x, p.point.y);
+  const double w = box[2] > box[0] ? box[2] - box[0] : 1, h = box[3] > box[1] ? box[3] - box[1] : 1;
+  std::vector<std::uint64_t> keys(n);
+  for (std::size_t i = 0; i < n; ++i)
+    keys[i] = HilbertKey((points[i].point.x - box[0]) / w, (points[i].point.y - box[1]) / h);
+  // Every other round runs the curve backwards, so that a round starts
+  // where the one before ended.
+  bool backwards = false;
+  for (std::size_t first = 0, size = 1; first < n; first += size, size = first, backwards = !backwards) {
+    const auto begin = order.begin() + static_cast<std::ptrdiff_t>(first);
+    const auto end = order.begin() + static_cast<std::ptrdiff_t>(std::min(n, first + size));
+    std::stable_sort(begin, end, [&keys, backwards](std::size_t a, std::size_t b) {
+      return backwards ? keys[b] < keys[a] : keys[a] < keys[b];
+    });
+  }
+  return order;
+}
+
+// Inserts the points in the spread order, then numbers the nodes as list
+// order would have: the enclosing triangle's, then each node where its
+// first point stands in the list.
+void InsertSpread(TGeoMesh2D& mesh, const std::vector<TFacePoint>& points, std::vector<TMeshNode*>& nodes)
+{
+  for (std::size_t i : SpreadOrder(points)) {
+    mesh.InsertPoint(points[i].point, points[i].spacing, nodes[i]);
+    // A walk from far away may run out of steps: it starts again from the
+    // nearest point before it in the list that has a node.
+    for (std::size_t k = i; nodes[i] == nullptr && k-- > 0;)
+      if (nodes[k] != nullptr && nodes[k]->first != nullptr) {
+        mesh.SetLocationStart(nodes[k]->first);
+        mesh.InsertPoint(points[i].point, points[i].spacing, nodes[i]);
+        break;
+      }
+  }
+  for (std::size_t i = 0; i < points.size(); ++i)
+    if (nodes[i] == nullptr && points[i].onLoop)
+      throw kMeshErrorPlacement;
+  std::vector<TMeshNode*> order;
+  order.reserve(mesh.Nodes().size());
+  std::vector<char> placed(mesh.Nodes().size(), 0);
+  auto place = [&](TMeshNode* node) {
+    if (node != nullptr && placed[node->index] == 0) {
+      placed[node->index] = 1;
+      order.push_back(node);
+    }
+  };
+  for (std::size_t i = 0; i < 3 && i < mesh.Nodes().size(); ++i)
+    place(mesh.Nodes()[i]);
+  for (TMeshNode* node : nodes)
+    place(node);
+  for (TMeshNode* node : mesh.Nodes())
+    place(node);
+  mesh.RenumberNodes(order);
 }
 
 } // namespace
@@ -109,7 +245,8 @@ bool TGeoRegion::BuildDomainBoundaries(int face, double box[4])
       // Points placed by the conformity step carry no spacing: they take
       // the one the ends ask for there.
       auto append = [&](const TBoundaryPoint& p) {
-        const double spacing = p.spacing > 0 ? p.spacing : a.meshSpace + (b.meshSpace - a.meshSpace) * p.param;
+        const double spacing =
+            p.spacing > 0 ? p.spacing : a.meshSpace + (b.meshSpace - a.meshSpace) * p.param;
         boundary->AppendPoint({p.x, p.y, spacing}, false);
       };
       if (edge.vertex[0] == loop.vertices[k])
@@ -141,19 +278,33 @@ bool TGeoRegion::CreateDomainMeshes()
     domain.mesh = std::make_unique<TGeoMesh2D>();
     double box[4];
     BuildDomainBoundaries(f, box);
-    domain.mesh->MakeBoundingTriangle(box);
+    // The loops' points in loop order, then the inner vertices.
+    std::vector<TFacePoint> points;
     for (const std::unique_ptr<TMeshBoundary>& boundary : domain.boundaries)
-      boundary->InsertIntoMesh(*domain.mesh);
-    domain.vertexNodes.assign(domain.vertices.size(), nullptr);
-    for (std::size_t j = 0; j < domain.vertices.size(); ++j) {
-      const TGeoVertex& v = model->vertices[domain.vertices[j]];
-      TMeshNode* node = nullptr;
-      domain.mesh->InsertPoint({v.x, v.y, 0}, v.meshSpace, node);
-      if (node != nullptr) {
-        node->fixed |= 1;
-        domain.vertexNodes[j] = node;
-      }
+      for (const TMeshPoint& p : boundary->points)
+        points.push_back({{p.x, p.y, 0}, p.z, true});
+    for (int vertex : domain.vertices) {
+      const TGeoVertex& v = model->vertices[vertex];
+      points.push_back({{v.x, v.y, 0}, v.meshSpace, false});
     }
+    std::vector<TMeshNode*> nodes(points.size(), nullptr);
+    domain.mesh->MakeBoundingTriangle(box);
+    if (!InsertInListOrder(*domain.mesh, points, nodes)) {
+      domain.mesh = std::make_unique<TGeoMesh2D>();
+      domain.mesh->MakeBoundingTriangle(box);
+      std::fill(nodes.begin(), nodes.end(), nullptr);
+      InsertSpread(*domain.mesh, points, nodes);
+    }
+    std::size_t next = 0;
+    for (const std::unique_ptr<TMeshBoundary>& boundary : domain.boundaries) {
+      boundary->nodes.assign(nodes.begin() + static_cast<std::ptrdiff_t>(next),
+                             nodes.begin() + static_cast<std::ptrdiff_t>(next + boundary->points.size()));
+      next += boundary->points.size();
+    }
+    domain.vertexNodes.assign(nodes.begin() + static_cast<std::ptrdiff_t>(next), nodes.end());
+    for (TMeshNode* node : nodes)
+      if (node != nullptr)
+        node->fixed |= 1;
   }
   return true;
 }
@@ -315,13 +466,16 @@ void TGeoRegion::ClearMainDomain()
     state->main.Clear();
 }
 
-bool TGeoRegion::FindBoundaryMeshNodes(int edge, int direction, TMeshBoundary*& boundary, int& position, int& face)
+bool TGeoRegion::FindBoundaryMeshNodes(int edge, int direction, TMeshBoundary*& boundary, int& position,
+                                       int& face)
 {
   boundary = nullptr;
   position = -1;
   face = -1;
   const int from = model->edges[edge].vertex[direction];
-  auto walks = [&](const TGeoLoop& loop, std::size_t k) { return loop.edges[k] == edge && loop.vertices[k] == from; };
+  auto walks = [&](const TGeoLoop& loop, std::size_t k) {
+    return loop.edges[k] == edge && loop.vertices[k] == from;
+  };
   TRegionDomains* state = domains.Find();
   if (state != nullptr && !state->faces.empty()) {
     for (std::size_t f = 0; f < state->faces.size(); ++f) {

@@ -10,12 +10,14 @@
 #include <vector>
 
 #include "MeshQuality.h"
+#include "RegionMeshSupport.h"
 #include "solver/core/Callbacks.h"
 #include "solver/core/FemModel.h"
 #include "solver/core/GeoAdaptiveSpace.h"
 #include "solver/elements/FemEntities.h"
 #include "solver/mesher/GeoMesher.h"
 #include "solver/mesher/MeshDomain.h"
+#include "solver/mesher/PlanePredicates.h"
 
 using namespace Tarq;
 using TarqTest::Point;
@@ -273,6 +275,90 @@ TEST(RegionPipeline, FacesMeshedAndMerged)
   EXPECT_EQ(state.main.mesh, nullptr);
 }
 
+// A face's loop points and inner vertices go into its mesh in list order;
+// on a long thin face, where that order makes each point of the far side
+// flip the fan of the one before, they go in a spread order instead. Either
+// way the mesh is the Delaunay triangulation of the points with the
+// enclosing triangle, its nodes numbered as the list gives them, and the
+// insertions' work grows as n log n.
+TEST(RegionPipeline, FacePointsMakeADelaunayMeshInListNumbering)
+{
+  struct StripCase {
+    const char* name;
+    int perRow;
+    double length, width;
+    // Shifts the far row by half a step, so that no four points are on one
+    // circle and the triangulation is unique.
+    bool staggered;
+  };
+  const StripCase cases[] = {
+      {"two rows on a square", 40, 10, 10, false},
+      {"strip of rectangles", 6000, 6e6, 1, false},
+      {"staggered strip", 6000, 6e6, 1, true},
+  };
+  for (const StripCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<Point> outline;
+    const double step = c.length / (c.perRow - 1);
+    for (int i = 0; i < c.perRow; ++i)
+      outline.push_back({i * step, 0});
+    for (int i = c.perRow - 1; i >= 0; --i)
+      outline.push_back({c.staggered && i > 0 && i < c.perRow - 1 ? (i - 0.5) * step : i * step, c.width});
+    // The loop's vertices made directly: the helper's search for a vertex
+    // at each place is the square of the point count.
+    TGeoModel model;
+    std::vector<int> loopVertices;
+    for (const Point& p : outline)
+      loopVertices.push_back(AddVertex(model, p, step));
+    model.regions.emplace_back(model);
+    TGeoRegion& region = model.regions.back();
+    ASSERT_TRUE(region.AddLoop(loopVertices, true));
+    ASSERT_TRUE(region.AddVertex(AddVertex(model, {0.5 * c.length + 0.25 * step, 0.5 * c.width}, step)));
+    TRegionDomains& state = region.domains.Get();
+    state.faces.resize(1);
+    state.faces[0].loops = {0};
+    state.faces[0].vertices = {region.innerVertices[0]};
+    ASSERT_TRUE(region.CreateDomainMeshes());
+    const MeshDomain& domain = state.faces[0];
+    const TGeoMesh2D& mesh = *domain.mesh;
+    ASSERT_EQ(mesh.CheckInvariants(), "");
+
+    // The enclosing triangle's nodes, the loop's points, the inner vertex.
+    const std::size_t count = outline.size() + 1;
+    ASSERT_EQ(mesh.Nodes().size(), 3 + count);
+    const TMeshBoundary& loop = *domain.boundaries[0];
+    ASSERT_EQ(loop.nodes.size(), outline.size());
+    for (std::size_t i = 0; i < outline.size(); ++i) {
+      ASSERT_EQ(loop.nodes[i], mesh.Nodes()[3 + i]) << i;
+      ASSERT_EQ(loop.nodes[i]->x, outline[i][0]) << i;
+      ASSERT_EQ(loop.nodes[i]->y, outline[i][1]) << i;
+      ASSERT_TRUE(loop.nodes[i]->fixed & 1) << i;
+    }
+    ASSERT_EQ(domain.vertexNodes.size(), 1u);
+    EXPECT_EQ(domain.vertexNodes[0], mesh.Nodes().back());
+    EXPECT_EQ(domain.vertexNodes[0]->spacing, step);
+
+    // Triangles only, filling the enclosing triangle: 2 V - 5 of them.
+    EXPECT_EQ(mesh.Faces().size(), 2 * mesh.Nodes().size() - 5);
+    auto plane = [](const TMeshNode* n) { return TPlanePoint{n->x, n->y}; };
+    int outOfCircle = 0;
+    for (const TMeshEdge* edge : mesh.Edges()) {
+      const TMeshHalfEdge& h = edge->half[0];
+      if (h.face == nullptr || h.Twin()->face == nullptr)
+        continue;
+      // The face on the left turns from h to next round its origin.
+      const TMeshNode* apex = h.next->Destination();
+      const TMeshNode* across = h.prev->Destination();
+      if (InCircle(plane(h.Origin()), plane(h.Destination()), plane(apex), plane(across)) > 0)
+        ++outOfCircle;
+    }
+    EXPECT_EQ(outOfCircle, 0);
+
+    double log2 = std::ceil(std::log2(static_cast<double>(count)));
+    EXPECT_LT(mesh.InsertionWork(), 16 * count * log2);
+  }
+}
+
 // A region whose loops gave no face: creating only clears the main domain,
 // and merging gives it a mesh without nodes or faces.
 TEST(RegionPipeline, NoFaceGivesAnEmptyMesh)
@@ -361,6 +447,35 @@ TEST(FaceDomainRoad, RefinedMeshesOfTheReferenceRegions)
       rim.insert(std::minmax(s[0], s[1]));
     EXPECT_EQ(rim, BoundarySegments(model, regionMesh));
   }
+}
+
+// A strip long enough that its points go into the face mesh in the spread
+// order, through recovery, trimming and refinement: triangles covering the
+// strip once, every side point a node.
+TEST(FaceDomainRoad, LongStripMeshedInSpreadOrder)
+{
+  const double length = 40000, width = 1, spacing = 10;
+  const TRegionMesh mesh =
+      TarqTest::MeshOfOutline({{0, 0}, {length, 0}, {length, width}, {0, width}}, spacing);
+  std::size_t rim = 0;
+  for (const TRegionMesh::Node& n : mesh.nodes) {
+    ASSERT_TRUE(n.x >= 0 && n.x <= length && n.y >= 0 && n.y <= width) << n.x << ", " << n.y;
+    rim += n.x == 0 || n.x == length || n.y == 0 || n.y == width ? 1 : 0;
+  }
+  // 4,001 points a long side at least.
+  EXPECT_GE(rim, 8002u);
+  // A triangulation of the polygon: 2 n - rim - 2 triangles.
+  EXPECT_EQ(mesh.faces.size(), 2 * mesh.nodes.size() - rim - 2);
+  double area = 0;
+  for (const TRegionMesh::Face& f : mesh.faces) {
+    ASSERT_EQ(f.count, 3);
+    const TRegionMesh::Node &a = mesh.nodes[f.nodes[0]], &b = mesh.nodes[f.nodes[1]],
+                            &c = mesh.nodes[f.nodes[2]];
+    const double twice = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+    ASSERT_GT(twice, 0);
+    area += 0.5 * twice;
+  }
+  EXPECT_NEAR(area, length * width, 1e-9 * length * width);
 }
 
 // Without refinement the mesh is Delaunay's on every interior edge, and
