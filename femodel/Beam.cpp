@@ -269,7 +269,7 @@ TBeamQuantityLookup GetBeamQuantityLookup()
 }
 
 // Under a combination or envelope the library has no record of its own:
-// the record is put together component by component (the smaller value of
+// the record is put together component by component (the largest value of
 // each for an envelope).
 int TBeam::GetResultsAt(double values[6], double x) const
 {
@@ -346,13 +346,70 @@ int TBeam::GetSectionAndForces(double x, double forces[6], TSection** section) c
   return *section ? 0 : 256;
 }
 
+namespace {
+
+// The ways round the sections read the solver's moments: as they stand
+// (+1), turned (-1), or, when the solver's sense cannot be told, both.
+std::vector<int> SectionMomentTurns()
+{
+  const TFilterFem* filter = GetCurrentFilterFem();
+  const int sense = filter ? filter->GetDesignMomentSense() : 1;
+  if (sense == 0)
+    return {1, -1};
+  return {sense < 0 ? -1 : 1};
+}
+
+// The record at x with both moments turned by `turn`. Under a combination
+// or an envelope the record holds each component's largest value, so the
+// largest of a turned moment is the solver's smallest turned. False when
+// the bounds cannot be read.
+bool TurnedMoments(const TBeam& beam, double x, const double read[6], int turn, double out[6])
+{
+  std::copy(read, read + 6, out);
+  if (turn == 1)
+    return true;
+  const TModelFem* model = GetCurrentModelFem();
+  const TCombiManager* cases = model ? model->GetLoadCaseManager(1) : nullptr;
+  const int kind = cases ? cases->GetCurrentKind() : 0;
+  const TBeamQuantityLookup lookup = GetBeamQuantityLookup();
+  for (const int k : {1, 3}) {
+    if (kind != 1 && kind != 2) {
+      out[k] = -read[k];
+      continue;
+    }
+    const TElementValue* component = lookup ? lookup(k) : nullptr;
+    double largest = 0, smallest = 0;
+    if (!component || !beam.GetComponentAt(*component, x, largest, smallest))
+      return false;
+    out[k] = -std::min(smallest, largest);
+  }
+  return true;
+}
+
+} // namespace
+
+// The sections read the moments in the in-house solver's sense (a positive
+// M1 compresses the side section x points to, M2 the side y points to):
+// another solver's moments are turned to it first; a solver whose sense is
+// not known is read both ways and the worse kept.
 int TBeam::VerifySectionAt(const std::string& component, double x, const T2DPoint& point, double& value)
 {
   double forces[6];
   TSection* section = nullptr;
   if (const int code = GetSectionAndForces(x, forces, &section))
     return code;
-  return section->GetStressAtPoint(component, forces, point, value);
+  bool found = false;
+  for (const int turn : SectionMomentTurns()) {
+    double turned[6], v = 0;
+    if (!TurnedMoments(*this, x, forces, turn, turned))
+      return 1;
+    if (const int code = section->GetStressAtPoint(component, turned, point, v))
+      return code;
+    if (!found || std::fabs(v) > std::fabs(value))
+      value = v;
+    found = true;
+  }
+  return 0;
 }
 
 int TBeam::VerifySectionComponentAt(const std::string& component, int which, double x, T2DPoint& point,
@@ -362,7 +419,22 @@ int TBeam::VerifySectionComponentAt(const std::string& component, int which, dou
   TSection* section = nullptr;
   if (const int code = GetSectionAndForces(x, forces, &section))
     return code;
-  return section->GetExtremeStress(component, forces, which == 1, point, value);
+  const bool largest = which == 1;
+  bool found = false;
+  for (const int turn : SectionMomentTurns()) {
+    double turned[6], v = 0;
+    T2DPoint at;
+    if (!TurnedMoments(*this, x, forces, turn, turned))
+      return 1;
+    if (const int code = section->GetExtremeStress(component, turned, largest, at, v))
+      return code;
+    if (!found || (largest ? v > value : v < value)) {
+      value = v;
+      point = at;
+    }
+    found = true;
+  }
+  return 0;
 }
 
 void TBeam::GetBoundingRect(T2DRect& rect, IViewMapping* view) const

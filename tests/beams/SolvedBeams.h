@@ -65,6 +65,22 @@ inline const char* RoadName(ERoad road)
   return names[int(road)];
 }
 
+// Each row of a table on every road: the in-house filter's, then the
+// outside solver's with its moments either way round, the road named after
+// the row.
+template <class Row, size_t N> std::vector<Row> OnEveryRoad(const Row (&rows)[N])
+{
+  std::vector<Row> cases;
+  for (const ERoad road : {ERoad::Tarq, ERoad::St7, ERoad::St7Reversed})
+    for (Row row : rows) {
+      if (road != ERoad::Tarq)
+        row.what += std::string("_") + RoadName(road);
+      row.road = road;
+      cases.push_back(row);
+    }
+  return cases;
+}
+
 // Spans along X, one element each, on a pin and rollers, of a concrete
 // modulus; case 0 kG on every span, case 1 kQ on the first, both
 // downwards; case 0 also the shape's sideways load, if any. The model is saved and read again, so that the

@@ -403,22 +403,6 @@ TEST_P(SolvedBendingPlane, DesignedInThePlaneTheSolverBends)
   EXPECT_TRUE(m_messages.entries.empty());
 }
 
-// Each row of a table on every road: the in-house filter's, then the
-// outside solver's with its moments either way round, the road named after
-// the row.
-template <class Row, size_t N> std::vector<Row> OnEveryRoad(const Row (&rows)[N])
-{
-  std::vector<Row> cases;
-  for (const ERoad road : {ERoad::Tarq, ERoad::St7, ERoad::St7Reversed})
-    for (Row row : rows) {
-      if (road != ERoad::Tarq)
-        row.what += std::string("_") + RoadName(road);
-      row.road = road;
-      cases.push_back(row);
-    }
-  return cases;
-}
-
 // Every turn on every road: the program's own filter, the outside
 // solver's with its moments as TarqSolver gives them and the opposite way
 // round (the same rectangle record, D along axis 2, through both).
