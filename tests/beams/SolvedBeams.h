@@ -361,6 +361,11 @@ protected:
     measured = checker->GetShearSection();
     concrete = checker->GetConcrete();
   }
+  void ShearAt(TConcreteBeam& beam, double x, double& resistance, SShearSection& measured)
+  {
+    const TConcrete* concrete = nullptr;
+    ShearAt(beam, x, resistance, measured, concrete);
+  }
 
   Platform::RecordingMessageSink m_messages;
   Platform::MessageSink* m_previousSink = nullptr;

@@ -613,6 +613,8 @@ struct SRoll {
   // the nearer local plane's turn off the vertical; the section's depth in
   // that plane.
   double inPlane, depth;
+  // The face the design plane puts on top, in section coordinates.
+  T2DPoint up;
   ERoad road = ERoad::Tarq;
 };
 
@@ -713,14 +715,57 @@ TEST_P(RolledSection, TwoSpansHoggingOverTheSupport)
   EXPECT_EQ(beam.GetBendingSign(), 1) << "bottom bars in tension in the span";
 }
 
+// V_Rd,c of a rolled section: EN 1992-1-1 6.2.2, (6.2.a) and (6.2.b)
+// without axial force, V = max(0.18 / gamma_c k (100 rho fck)^(1/3), 0.035
+// k^1.5 fck^0.5) bw d, k = 1 + sqrt(200 / d[mm]), rho = A_sl / (bw d); fck
+// 0.83 x 30 = 24.9 MPa, gamma_c 1.6; in the design plane (the nearer
+// local plane), 3 bars of 16 mm below and 2 of 12 mm above it, 38 and 36
+// mm from the faces. Spans of 6 and 4 m: sagging at 2 m on the first
+// (the bars below in tension, d = h - 0.038, A_sl 603.2 mm2), hogging over
+// the middle support (the bars above, d = h - 0.036, A_sl 226.2 mm2).
+// Plane 0.5 deep, bw 0.3: k 1.658, rho 0.00435, 0.439 MPa, V 57.21 kN;
+// hogging k 1.657, rho 0.00162, the minimum 0.3724 MPa governs, 51.83 kN.
+// Plane 0.3 deep, bw 0.5: k 1.874 and 1.870, 62.27 and 58.97 kN.
+TEST_P(RolledSection, ConcreteShearInTheDesignPlane)
+{
+  const SRoll& r = GetParam();
+  const double width = 0.8 - r.depth;
+  SolveAndDesign({6.0, 4.0}, UnequalBars(r.up, r.depth, width), {0.5, 0.3, r.angle}, r.road);
+  if (HasFatalFailure())
+    return;
+  const T2DPoint plane = m_beams[0]->GetSectionPlane();
+  EXPECT_NEAR(plane.x, r.up.x, 1e-12);
+  EXPECT_NEAR(plane.y, r.up.y, 1e-12);
+  const bool deep = r.depth > 0.4;
+  const double area12 = kPi * 0.012 * 0.012 / 4, area16 = kPi * 0.016 * 0.016 / 4;
+  const struct {
+    const char* what;
+    int beam;
+    double x, d, asl, resistance;
+  } places[] = {{"sagging in span", 0, 2.0, r.depth - 0.038, 3 * area16, deep ? 57.21e3 : 62.27e3},
+                {"hogging over the support", 1, 0.0, r.depth - 0.036, 2 * area12, deep ? 51.83e3 : 58.97e3}};
+  for (const auto& p : places) {
+    SCOPED_TRACE(p.what);
+    double resistance = 0;
+    SShearSection measured;
+    ShearAt(*m_beams[size_t(p.beam)], p.x, resistance, measured);
+    if (HasFatalFailure())
+      return;
+    EXPECT_NEAR(measured.d, p.d, 1e-9);
+    EXPECT_NEAR(measured.bw, width, 1e-9);
+    EXPECT_NEAR(measured.asl, p.asl, 1e-12);
+    EXPECT_NEAR(resistance, p.resistance, 0.01e3) << "V_Rd,c";
+  }
+}
+
 // Every roll through both filters, the outside one with its moments either
 // way round.
 std::vector<SRoll> RollsOnEveryRoad()
 {
   const double cos30 = std::sqrt(3.0) / 2, cos45 = std::sqrt(0.5);
-  const SRoll rolls[] = {{"axis2_30_off", kPi / 2 - kPi / 6, 0.032856, cos30, 0.5},
-                         {"axis2_45_off", kPi / 4, 0.037620, cos45, 0.5},
-                         {"axis2_60_off", kPi / 6, 0.041060, cos30, 0.3}};
+  const SRoll rolls[] = {{"axis2_30_off", kPi / 2 - kPi / 6, 0.032856, cos30, 0.5, {0, 1}},
+                         {"axis2_45_off", kPi / 4, 0.037620, cos45, 0.5, {0, 1}},
+                         {"axis2_60_off", kPi / 6, 0.041060, cos30, 0.3, {-1, 0}}};
   return OnEveryRoad(rolls);
 }
 
