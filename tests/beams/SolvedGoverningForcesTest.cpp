@@ -580,6 +580,93 @@ std::vector<SBothPlanes> BothPlanesOnEveryRoad()
 INSTANTIATE_TEST_SUITE_P(Loads, BothPlanes, testing::ValuesIn(BothPlanesOnEveryRoad()),
                          [](const testing::TestParamInfo<SBothPlanes>& info) { return info.param.what; });
 
+// The same loads on spans of 6 and 4 m, G (10 kN/m down, 5 sideways) on
+// both, Q on the first. By the three-moment equation the middle support
+// takes -(10 (6^3 + 4^3)) / 80 = -35 kN m under G down, -17.5 sideways, and
+// -15 6^3 / 80 = -40.5 under Q; at 3 m on the first span, reactions 30 -
+// 35 / 6 and 45 - 40.5 / 6 kN, G gives 27.5 kN m down and 13.75 sideways,
+// Q 47.25. The envelope's hardest records: in span 1.35 27.5 + 1.5 47.25 =
+// 108 kN m sagging with 1.35 13.75 = 18.5625 sideways; over the support
+// -1.35 35 - 1.5 40.5 = -108 hogging with -1.35 17.5 = -23.625. Into the
+// section axes at the roll t as above; rated with both moments by my own
+// fibre solve (cracked, concrete in tension left out, bars n = 15 times
+// where they are, 300 x 500 fibres, the compressed zone iterated to a fixed
+// point; 9.75 and 255 MPa): in span lying 4.6143, standing 2.8209, rolled
+// 60, 45, 30 degrees 3.2068, 3.7969, 4.2757; over the support 4.6693,
+// 2.9324, 3.1300, 3.7346, 4.2394 (the corner bars alike, the moments of
+// both signs rate alike). The bottom bars are in tension in span, the top
+// ones over the support.
+namespace {
+
+struct SRecordHand {
+  double m1, m2; // kN m, in size
+  double rating;
+};
+
+struct STwoSpansBothPlanes {
+  std::string what;
+  double angle, depth;
+  SRecordHand span, support;
+  ERoad road = ERoad::Tarq;
+};
+
+void PrintTo(const STwoSpansBothPlanes& r, std::ostream* os)
+{
+  *os << r.what;
+}
+
+class TwoSpansBothPlanes : public SolvedGoverningForces,
+                           public testing::WithParamInterface<STwoSpansBothPlanes> {};
+
+} // namespace
+
+TEST_P(TwoSpansBothPlanes, RatedWithBothMoments)
+{
+  const STwoSpansBothPlanes& r = GetParam();
+  SolveAndDesign({6.0, 4.0}, CornerBars(0.5, 0.3), {0.5, 0.3, r.angle, 5e3}, r.road);
+  if (HasFatalFailure())
+    return;
+  EXPECT_NEAR(m_beams[0]->GetPlaneDepth(), r.depth, 1e-12);
+  const struct {
+    const char* what;
+    int beam;
+    double x;
+    const SRecordHand& hand;
+    int bending;
+  } places[] = {{"in span", 0, 3.0, r.span, 1}, {"over the support", 1, 0.0, r.support, -1}};
+  for (const auto& p : places) {
+    SCOPED_TRACE(p.what);
+    TConcreteBeam& beam = *m_beams[size_t(p.beam)];
+    double out[6] = {};
+    ASSERT_EQ(beam.FindGoverningForcesAt(p.x, out), 0);
+    EXPECT_NEAR(std::fabs(out[1]) / 1e3, p.hand.m1, 2e-3) << "M1";
+    EXPECT_NEAR(std::fabs(out[3]) / 1e3, p.hand.m2, 2e-3) << "M2";
+    EXPECT_NEAR(RecordRating(beam, p.x, out), p.hand.rating, 0.003 * p.hand.rating);
+    EXPECT_EQ(beam.GetBendingSign(), p.bending) << "the bars in tension";
+  }
+}
+
+std::vector<STwoSpansBothPlanes> TwoSpansOnEveryRoad()
+{
+  const SRecordHand lyingSpan{108, 18.5625, 4.6143}, lyingSupport{108, 23.625, 4.6693};
+  const SRecordHand standingSpan{18.5625, 108, 2.8209}, standingSupport{23.625, 108, 2.9324};
+  const STwoSpansBothPlanes turns[] = {
+      {"lying", 0, 0.3, lyingSpan, lyingSupport},
+      {"standing", kPi / 2, 0.5, standingSpan, standingSupport},
+      {"lying_upside_down", kPi, 0.3, lyingSpan, lyingSupport},
+      {"standing_upside_down", 3 * kPi / 2, 0.5, standingSpan, standingSupport},
+      {"rolled_60", kPi / 3, 0.5, {37.924, 102.812, 3.2068}, {33.540, 105.343, 3.1300}},
+      {"rolled_45", kPi / 4, 0.5, {63.242, 89.493, 3.7969}, {59.662, 93.073, 3.7346}},
+      {"rolled_30", kPi / 6, 0.3, {84.249, 70.076, 4.2757}, {81.718, 74.460, 4.2394}},
+  };
+  return OnEveryRoad(turns);
+}
+
+INSTANTIATE_TEST_SUITE_P(Loads, TwoSpansBothPlanes, testing::ValuesIn(TwoSpansOnEveryRoad()),
+                         [](const testing::TestParamInfo<STwoSpansBothPlanes>& info) {
+                           return info.param.what;
+                         });
+
 // A flat rectangle, D 0.3 along the vertical and B 0.5 across: the beam
 // bends about the section's weak axis although its plane lies along y.
 TEST_F(SolvedGoverningForces, StrongAxisByDepthAgainstWidth)
