@@ -133,7 +133,7 @@ public:
   virtual const IBeamSolidVertices* GetSectionRegion() const;
   // One force component (5 "Taglio V1" .. 10 "Torsione") at x: for a load
   // case value and second are the same, for a combination or an envelope
-  // the smallest and the largest. 1 when given.
+  // value is the largest and second the smallest. 1 when given.
   virtual int GetComponentAt(const TElementValue& component, double x, double& value, double& second) const;
   // The largest (which 1) or smallest (which 0) stress of the component
   // over the section outline at x, with its point; the same codes.
