@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <locale.h>
 #include <ext/stdio_filebuf.h>
 #include <ostream>
@@ -98,6 +99,33 @@ void ReportFailedWrite(const std::string& path, int error)
   const std::string cause = error != 0 ? SystemCause(error) : std::string();
   PrintOut("\r\nERRORE:\r\nScrittura del file \"%s\" fallita%s%s.", path.c_str(), cause.empty() ? "" : ": ",
            cause.c_str());
+}
+
+bool OpenWrittenFile(std::ofstream& out, const std::string& path, std::ios_base::openmode mode)
+{
+  errno = 0;
+  out.open(path, mode);
+  if (out.is_open())
+    return true;
+  ReportFailedWrite(path, errno);
+  return false;
+}
+
+bool CloseWrittenFile(std::ofstream& out, const std::string& path)
+{
+  // A write refused earlier left the stream failed with the system's
+  // number; the last buffered bytes are refused at the flush or the close.
+  int error = out.fail() ? errno : 0;
+  const bool written = !out.fail() && !out.flush().fail();
+  if (!written && error == 0)
+    error = errno;
+  out.close();
+  if (written && out.fail())
+    error = errno;
+  if (written && !out.fail())
+    return true;
+  ReportFailedWrite(path, error);
+  return false;
 }
 
 OutputFileWatch::OutputFileWatch(const char* path) : m_path(path != nullptr ? path : "")
