@@ -150,6 +150,38 @@ std::string TranslateFailedWrite(const std::string& line)
   return {};
 }
 
+// The library's lines on the image in memory that a solve in blocks keeps
+// its results in: `Scrittura dell'immagine dei risultati in memoria
+// fallita[: cause].`, or `Immagine dei risultati in memoria non
+// disponibile: cause.`. The system counts the image as a file: past the
+// process's file size limit it is refused as "File too large", which the
+// library says with the limit beside it.
+std::string TranslateImageLine(const std::string& line)
+{
+  static const std::string written = "Scrittura dell'immagine dei risultati in memoria fallita",
+                           made = "Immagine dei risultati in memoria non disponibile: ",
+                           limit = "File too large (limite di dimensione dei file del processo).";
+  if (line == written + ".")
+    return "The results held in memory could not be written.";
+  if (line == written + ": " + limit)
+    return "The results held in memory could not be written: they passed the file-size limit of this "
+           "process (ulimit -f).";
+  for (const std::string* prefix : {&written, &made}) {
+    const std::string start = *prefix == written ? written + ": " : made;
+    if (line.size() <= start.size() + 1 || line.rfind(start, 0) != 0 || line.back() != '.')
+      continue;
+    const std::string cause = line.substr(start.size(), line.size() - start.size() - 1);
+    // A cause of the C library's has no parenthesis: anything else is a
+    // line this program does not know.
+    if (cause.find('(') != std::string::npos)
+      return {};
+    return (*prefix == written ? "The results held in memory could not be written: "
+                               : "No image of the results could be made in memory: ") +
+           cause + ".";
+  }
+  return {};
+}
+
 } // namespace
 
 std::string GetSolverCodeText(int code)
@@ -174,6 +206,8 @@ std::string GetSolverReportReason(const std::string& report)
     const std::string line = report.substr(at, end == std::string::npos ? std::string::npos : end - at);
     at = end == std::string::npos ? report.size() : end + 1;
     std::string english = TranslateFailedWrite(line);
+    if (english.empty())
+      english = TranslateImageLine(line);
     if (english.empty())
       english = TranslateNumbered(line);
     if (!english.empty() && std::find(said.begin(), said.end(), english) == said.end())

@@ -1,6 +1,8 @@
 #include "solver/core/OutputFiles.h"
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,6 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <locale.h>
 #include <ext/stdio_filebuf.h>
@@ -126,6 +129,34 @@ bool CloseWrittenFile(std::ofstream& out, const std::string& path)
     return true;
   ReportFailedWrite(path, error);
   return false;
+}
+
+FileSizeSignalHold::FileSizeSignalHold()
+{
+  sigset_t fileSize, old;
+  sigemptyset(&fileSize);
+  sigaddset(&fileSize, SIGXFSZ);
+  // One the host blocks already stays its own business.
+  m_held = pthread_sigmask(SIG_BLOCK, &fileSize, &old) == 0 && sigismember(&old, SIGXFSZ) == 0;
+}
+
+FileSizeSignalHold::~FileSizeSignalHold()
+{
+  if (!m_held)
+    return;
+  const int error = errno;
+  sigset_t fileSize;
+  sigemptyset(&fileSize);
+  sigaddset(&fileSize, SIGXFSZ);
+  // The signals of the writes refused meanwhile are taken here: the failed
+  // write has been told already.
+  sigset_t pending;
+  const timespec now{0, 0};
+  while (sigpending(&pending) == 0 && sigismember(&pending, SIGXFSZ) == 1 &&
+         sigtimedwait(&fileSize, nullptr, &now) == SIGXFSZ) {
+  }
+  pthread_sigmask(SIG_UNBLOCK, &fileSize, nullptr);
+  errno = error;
 }
 
 OutputFileWatch::OutputFileWatch(const char* path) : m_path(path != nullptr ? path : "")

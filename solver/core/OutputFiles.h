@@ -37,6 +37,21 @@ bool OpenWrittenFile(std::ofstream& out, const std::string& path,
 // close).
 bool CloseWrittenFile(std::ofstream& out, const std::string& path);
 
+// While it lives, the calling thread takes a write past the process's file
+// size limit (RLIMIT_FSIZE) as a failed write, answered with EFBIG, instead
+// of the signal that would end the process: a solve's result file, or its
+// image in memory, which the kernel counts as a file too.
+class FileSizeSignalHold {
+public:
+  FileSizeSignalHold();
+  ~FileSizeSignalHold();
+  FileSizeSignalHold(const FileSizeSignalHold&) = delete;
+  FileSizeSignalHold& operator=(const FileSizeSignalHold&) = delete;
+
+private:
+  bool m_held = false;
+};
+
 // What a path held before a solve, so that a solve that fails can take away
 // the file it made or rewrote there, and nothing else.
 class OutputFileWatch {
