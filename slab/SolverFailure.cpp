@@ -5,6 +5,8 @@
 #include <cstring>
 #include <vector>
 
+#include "filters/FilterTarq.h"
+
 namespace {
 
 struct SCodeText {
@@ -223,4 +225,14 @@ std::string GetSolverFailureMessage(int code, const std::string& report)
 {
   const std::string reason = GetSolverReportReason(report);
   return "Problem not solved!\n" + GetSolverCodeText(code) + "." + (reason.empty() ? "" : "\n" + reason);
+}
+
+std::string GetBlockReadFailureMessage(const SResultReadFailure& failure)
+{
+  std::string message = "The results of the solve could not be read: the envelopes were not formed.";
+  if (failure.kind != SResultReadFailure::kNone)
+    message += std::string("\nThe solver refused the results of ") +
+               (failure.kind == SResultReadFailure::kNode ? "node " : "element ") +
+               std::to_string(failure.number) + ": " + GetSolverCodeText(failure.code) + ".";
+  return message;
 }
