@@ -599,10 +599,23 @@ void TFilterTarq::SetResultBlock(int first, int count)
 int TFilterTarq::BeginResultBlocks()
 {
   SetResultBlock(0, 0);
+  m_blockReadFailure = {};
   ModelAPI_CloseResultFile();
   m_analysisType = kLinearStatic;
   TModelFem* model = GetModel();
   return model != nullptr && ReadLoadCaseTitles(model->GetLoadCaseManager(1), 0);
+}
+
+void TFilterTarq::FailedRead(SResultReadFailure::EKind kind, int number, int code)
+{
+  if (m_slices.size() == 1 && m_slices[0].path.empty()) {
+    if (m_blockReadFailure.kind == SResultReadFailure::kNone)
+      m_blockReadFailure = {kind, number, code};
+    return;
+  }
+  ShowError(Format(kind == SResultReadFailure::kNode ? "Errore nella lettura dei risultati. Nodo %d"
+                                                     : "Errore nella lettura dei risultati. Elemento %d",
+                   number));
 }
 
 int TFilterTarq::SelectSliceOf(int kase)
@@ -707,8 +720,8 @@ int TFilterTarq::ReadNodeResults(TNode* node, int quantity, double* values)
   // Combinations and envelopes hold no node results: nothing is read.
   if (node == nullptr || !GetCurrentCase(kind, c) || kind != 0)
     return 0;
-  if (ModelAPI_NodeResult(node->GetNumber(), quantity, c, values) != 0) {
-    ShowError(Format("Errore nella lettura dei risultati. Nodo %d", node->GetNumber()));
+  if (const int code = ModelAPI_NodeResult(node->GetNumber(), quantity, c, values); code != 0) {
+    FailedRead(SResultReadFailure::kNode, node->GetNumber(), code);
     return 0;
   }
   return 1;
@@ -725,8 +738,10 @@ int TFilterTarq::ReadBeamResults(TBeam* beam, int quantity, int* count, double* 
   if (kind != 0)
     return 0;
   int perStation = 0;
-  if (ModelAPI_BeamResult(beam->GetNumber(), 0, c, quantity, count, &perStation, positions, values) != 0) {
-    ShowError(Format("Errore nella lettura dei risultati. Elemento %d", beam->GetNumber()));
+  if (const int code =
+          ModelAPI_BeamResult(beam->GetNumber(), 0, c, quantity, count, &perStation, positions, values);
+      code != 0) {
+    FailedRead(SResultReadFailure::kElement, beam->GetNumber(), code);
     return 0;
   }
   // A load case has one record per station: it is both the upper and the
@@ -760,8 +775,8 @@ int TFilterTarq::ReadBeamEndReleaseResults(TBeam* beam, bool* flags, double* val
   int kind = -1, c = -1;
   if (beam == nullptr || !GetCurrentCase(kind, c) || kind != 0)
     return 0;
-  if (ModelAPI_BeamEndRelResult(beam->GetNumber(), c, flags, values) != 0) {
-    ShowError(Format("Errore nella lettura dei risultati. Elemento %d", beam->GetNumber()));
+  if (const int code = ModelAPI_BeamEndRelResult(beam->GetNumber(), c, flags, values); code != 0) {
+    FailedRead(SResultReadFailure::kElement, beam->GetNumber(), code);
     return 0;
   }
   return 1;
@@ -774,8 +789,9 @@ int TFilterTarq::ReadPlateResults(TPlate* plate, int a, int b, int d, int e, int
   if (plate == nullptr || !GetCurrentCase(kind, c) || kind != 0)
     return 0;
   static int codes[kPlateCodes];
-  if (ModelAPI_PlateResult(plate->GetNumber(), a, b, d, c, e, f, outA, outB, codes, values) != 0) {
-    ShowError(Format("Errore nella lettura dei risultati. Elemento %d", plate->GetNumber()));
+  if (const int code = ModelAPI_PlateResult(plate->GetNumber(), a, b, d, c, e, f, outA, outB, codes, values);
+      code != 0) {
+    FailedRead(SResultReadFailure::kElement, plate->GetNumber(), code);
     return 0;
   }
   return 1;
@@ -786,8 +802,8 @@ int TFilterTarq::ReadBrickResults(TBrick* brick, int a, int b, int d, int* outA,
   int kind = -1, c = -1;
   if (brick == nullptr || !GetCurrentCase(kind, c) || kind != 0)
     return 0;
-  if (ModelAPI_BrickResult(brick->GetNumber(), a, b, c, d, outA, outB, values) != 0) {
-    ShowError(Format("Errore nella lettura dei risultati. Elemento %d", brick->GetNumber()));
+  if (const int code = ModelAPI_BrickResult(brick->GetNumber(), a, b, c, d, outA, outB, values); code != 0) {
+    FailedRead(SResultReadFailure::kElement, brick->GetNumber(), code);
     return 0;
   }
   return 1;
@@ -799,8 +815,8 @@ int TFilterTarq::ReadBeamValuesAt(const TBeam& beam, double x, double values[6])
   if (!GetCurrentCase(kind, c))
     return 0;
   double read[6] = {};
-  if (ModelAPI_BeamPosResult(beam.GetNumber(), 0, c, 1, &x, read) != 0) {
-    ShowError(Format("Errore nella lettura dei risultati. Elemento %d", beam.GetNumber() + 1));
+  if (const int code = ModelAPI_BeamPosResult(beam.GetNumber(), 0, c, 1, &x, read); code != 0) {
+    FailedRead(SResultReadFailure::kElement, beam.GetNumber() + 1, code);
     return 0;
   }
   std::copy(read, read + 6, values);
@@ -874,8 +890,10 @@ int TFilterTarq::ReadBeamResultsAt(const TBeam* beam, int k, int wantMaximum, do
   if (beam == nullptr || k < 0 || k > 5 || !GetCurrentCase(kind, c))
     return 0;
   int count = 0, perStation = 0;
-  if (ModelAPI_BeamResult(beam->GetNumber(), 0, c, 2, &count, &perStation, g_positions, g_values) != 0) {
-    ShowError(Format("Errore nella lettura dei risultati. Elemento %d", beam->GetNumber() + 1));
+  if (const int code =
+          ModelAPI_BeamResult(beam->GetNumber(), 0, c, 2, &count, &perStation, g_positions, g_values);
+      code != 0) {
+    FailedRead(SResultReadFailure::kElement, beam->GetNumber() + 1, code);
     return 0;
   }
   // A moment (M1 after V1, M2 after V2) may peak between the stations,

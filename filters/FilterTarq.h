@@ -46,6 +46,14 @@ struct SResultSlice {
   int caseCount = 0;
 };
 
+// A read of a block's results that the library refused: what was read (a
+// node, or an element by its model number) and the library's code.
+struct SResultReadFailure {
+  enum EKind { kNone, kNode, kElement } kind = kNone;
+  int number = 0;
+  int code = 0;
+};
+
 class TFilterTarq : public TEnvelopeFilterFem {
   DECLARE_SERIAL(TFilterTarq)
 public:
@@ -115,6 +123,10 @@ public:
   // no result file stays open, and the model's load cases take the titles
   // the results will have. 0 when the titles cannot be read.
   int BeginResultBlocks();
+  // The first read of a block refused since BeginResultBlocks. A block is
+  // read by the solve's host, which tells the user itself: such a read
+  // shows no message of its own.
+  const SResultReadFailure& GetBlockReadFailure() const { return m_blockReadFailure; }
   virtual int ReadElementCounts();
   virtual int CheckCoordSystem(int index)
   {
@@ -149,9 +161,12 @@ private:
   int ReadElements(int kind);
   // Component k at x of one load case, read quietly.
   int ReadCaseBeamValue(const TBeam& beam, const TLoadCase* loadCase, int k, double x, double& value);
+  // A refused read of results: shown, or kept while a block is read.
+  void FailedRead(SResultReadFailure::EKind kind, int number, int code);
 
   std::string m_filePath;
   TUnitsType m_stressUnit;
   std::vector<SResultSlice> m_slices;
   int m_openSlice = -1;
+  SResultReadFailure m_blockReadFailure;
 };

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <vector>
 
+#include "filters/FilterTarq.h"
+
 namespace {
 
 struct SCodeText {
@@ -150,6 +152,38 @@ std::string TranslateFailedWrite(const std::string& line)
   return {};
 }
 
+// The library's lines on the image in memory that a solve in blocks keeps
+// its results in: `Scrittura dell'immagine dei risultati in memoria
+// fallita[: cause].`, or `Immagine dei risultati in memoria non
+// disponibile: cause.`. The system counts the image as a file: past the
+// process's file size limit it is refused as "File too large", which the
+// library says with the limit beside it.
+std::string TranslateImageLine(const std::string& line)
+{
+  static const std::string written = "Scrittura dell'immagine dei risultati in memoria fallita",
+                           made = "Immagine dei risultati in memoria non disponibile: ",
+                           limit = "File too large (limite di dimensione dei file del processo).";
+  if (line == written + ".")
+    return "The results held in memory could not be written.";
+  if (line == written + ": " + limit)
+    return "The results held in memory could not be written: they passed the file-size limit of this "
+           "process (ulimit -f).";
+  for (const std::string* prefix : {&written, &made}) {
+    const std::string start = *prefix == written ? written + ": " : made;
+    if (line.size() <= start.size() + 1 || line.rfind(start, 0) != 0 || line.back() != '.')
+      continue;
+    const std::string cause = line.substr(start.size(), line.size() - start.size() - 1);
+    // A cause of the C library's has no parenthesis: anything else is a
+    // line this program does not know.
+    if (cause.find('(') != std::string::npos)
+      return {};
+    return (*prefix == written ? "The results held in memory could not be written: "
+                               : "No image of the results could be made in memory: ") +
+           cause + ".";
+  }
+  return {};
+}
+
 } // namespace
 
 std::string GetSolverCodeText(int code)
@@ -175,6 +209,8 @@ std::string GetSolverReportReason(const std::string& report)
     at = end == std::string::npos ? report.size() : end + 1;
     std::string english = TranslateFailedWrite(line);
     if (english.empty())
+      english = TranslateImageLine(line);
+    if (english.empty())
       english = TranslateNumbered(line);
     if (!english.empty() && std::find(said.begin(), said.end(), english) == said.end())
       said.push_back(english);
@@ -189,4 +225,14 @@ std::string GetSolverFailureMessage(int code, const std::string& report)
 {
   const std::string reason = GetSolverReportReason(report);
   return "Problem not solved!\n" + GetSolverCodeText(code) + "." + (reason.empty() ? "" : "\n" + reason);
+}
+
+std::string GetBlockReadFailureMessage(const SResultReadFailure& failure)
+{
+  std::string message = "The results of the solve could not be read: the envelopes were not formed.";
+  if (failure.kind != SResultReadFailure::kNone)
+    message += std::string("\nThe solver refused the results of ") +
+               (failure.kind == SResultReadFailure::kNode ? "node " : "element ") +
+               std::to_string(failure.number) + ": " + GetSolverCodeText(failure.code) + ".";
+  return message;
 }

@@ -5,6 +5,8 @@
 
 #include <string>
 
+struct SResultReadFailure;
+
 // The library's code, in English; codes the slab's calls cannot receive
 // are named by their number.
 std::string GetSolverCodeText(int code);
@@ -17,3 +19,7 @@ std::string GetSolverReportReason(const std::string& report);
 // A solve the library answered `code` to: "Problem not solved!", the code's
 // text and the report's reason, each on a line of its own.
 std::string GetSolverFailureMessage(int code, const std::string& report = {});
+
+// A solve whose results could not be read while it held them: the
+// envelopes were not formed, and the library refused the read said.
+std::string GetBlockReadFailureMessage(const SResultReadFailure& failure);

@@ -991,7 +991,7 @@ int TOrvnModel::SolveCases()
     return Fail(NoMemoryMessage("solve", plates, cases));
   }
   if (g_blockFailed)
-    return Fail("The results of the solve could not be read: the envelopes were not formed.");
+    return Fail(GetBlockReadFailureMessage(Analysis.Filter->GetBlockReadFailure()));
   if (solved != 0) {
     removeAll();
     // The library's code says only that the solve failed; its report says why
@@ -1002,13 +1002,13 @@ int TOrvnModel::SolveCases()
     auto formed = std::make_unique<TOrvnFormedEnvelopes>();
     if (Analysis.PierPass) {
       if (!blocks->FinishPiers(formed->PierA, formed->PierB))
-        return Fail("The results of the solve could not be read: the envelopes were not formed.");
+        return Fail(GetBlockReadFailureMessage({}));
       formed->Piers = true;
     } else {
       // Moments the smoothing cannot form fail on their own, as when read.
       blocks->FinishSlab(formed->DZ, formed->Moments);
       if (formed->DZ.IsEmpty())
-        return Fail("The results of the solve could not be read: the envelopes were not formed.");
+        return Fail(GetBlockReadFailureMessage({}));
       formed->Slab = true;
     }
     Analysis.Formed = std::move(formed);

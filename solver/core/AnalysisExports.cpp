@@ -130,6 +130,9 @@ int ValidIds(Block* (TFemResultsManager::*block)(int), int family, int entity, i
 template <class Solve> bool RunSolve(TStaticProblem& problem, Solve&& solve)
 {
   ForgetAllocationFailure();
+  // A result file, or the image in memory, past the process's file size
+  // limit fails the solve with its line said, instead of ending the host.
+  const FileSizeSignalHold fileSizeLimit;
   try {
     return solve();
   } catch (const std::bad_alloc&) {

@@ -1,5 +1,7 @@
 #include "solver/core/DiagnosticFiles.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
@@ -41,13 +43,7 @@ bool OpenDiagnosticFile(const char* fileName, std::ofstream& out)
   std::string path;
   if (!GetDiagnosticPath(fileName, path))
     return false;
-  errno = 0;
-  out.open(path);
-  if (!out.is_open()) {
-    ReportFailedWrite(path, errno);
-    return false;
-  }
-  return true;
+  return OpenWrittenFile(out, path);
 }
 
 bool TDiagnosticFile::Open(const char* fileName)
@@ -60,23 +56,27 @@ bool TDiagnosticFile::Open(const char* fileName)
   return true;
 }
 
+bool TDiagnosticFile::OpenInspection(const std::string& folder, const char* subfolder,
+                                     const std::string& name)
+{
+  Finish();
+  m_path.clear();
+  if (folder.empty())
+    return false;
+  const std::string inside = (folder.back() == '/' ? folder : folder + '/') + subfolder;
+  struct stat status {};
+  if (lstat(inside.c_str(), &status) != 0 && errno == ENOENT && stat(folder.c_str(), &status) == 0 &&
+      S_ISDIR(status.st_mode))
+    return false;
+  if (!OpenWrittenFile(*this, inside + '/' + name))
+    return false;
+  m_path = inside + '/' + name;
+  return true;
+}
+
 bool TDiagnosticFile::Finish()
 {
-  if (!is_open())
-    return true;
-  // A write refused earlier left the stream failed with the system's
-  // number; the last buffered bytes are refused at the flush or the close.
-  int error = fail() ? errno : 0;
-  const bool written = !fail() && !flush().fail();
-  if (!written && error == 0)
-    error = errno;
-  close();
-  if (written && fail())
-    error = errno;
-  if (written && !fail())
-    return true;
-  ReportFailedWrite(m_path, error);
-  return false;
+  return !is_open() || CloseWrittenFile(*this, m_path);
 }
 
 } // namespace Tarq

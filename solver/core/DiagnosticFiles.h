@@ -36,6 +36,11 @@ public:
   TDiagnosticFile& operator=(const TDiagnosticFile&) = delete;
   // Finishes the file open before; false as OpenDiagnosticFile.
   bool Open(const char* fileName);
+  // An inspection file of the geometric analyses: the name in a subfolder
+  // of the folder (the diagnostic folder). False, and nothing told, when
+  // the folder is empty or has no such subfolder: the user asks for these
+  // files by making it. Any other failure is told as above.
+  bool OpenInspection(const std::string& folder, const char* subfolder, const std::string& name);
   // Closes the file; false (told) when its bytes were not all written.
   bool Finish();
 

@@ -25,17 +25,13 @@ namespace {
 constexpr int kMaxSolutions = 10;
 
 // An inspection file of an iteration in a subfolder of the diagnostic
-// folder; not open when diagnostics are off or the subfolder is missing.
-std::ofstream OpenInspectionFile(const char* folder, const char* pattern, int iteration)
+// folder; not open when diagnostics are off or the subfolder is missing,
+// and told when it cannot be made or written whole.
+bool OpenInspectionFile(TDiagnosticFile& out, const char* folder, const char* pattern, int iteration)
 {
-  std::ofstream out;
-  const std::string root = DiagnosticFolder();
-  if (root.empty())
-    return out;
   char name[64];
   std::snprintf(name, sizeof name, pattern, iteration);
-  out.open(root + "/" + folder + "/" + name);
-  return out;
+  return out.OpenInspection(DiagnosticFolder(), folder, name);
 }
 
 // (x, y) in the triangle a b c, with its barycentric weights.
@@ -76,7 +72,8 @@ void TAdaptedSpacing::Add(Mesh mesh)
   mesh.box[2] = *std::max_element(mesh.x.begin(), mesh.x.end());
   mesh.box[3] = *std::max_element(mesh.y.begin(), mesh.y.end());
   const double width = mesh.box[2] - mesh.box[0], height = mesh.box[3] - mesh.box[1];
-  const double side = std::sqrt(std::max(width * height, 1e-300) / std::max<size_t>(mesh.triangles.size(), 1));
+  const double side =
+      std::sqrt(std::max(width * height, 1e-300) / std::max<size_t>(mesh.triangles.size(), 1));
   mesh.cellsX = std::clamp(static_cast<int>(width / side) + 1, 1, 1024);
   mesh.cellsY = std::clamp(static_cast<int>(height / side) + 1, 1, 1024);
   mesh.cells.assign(static_cast<size_t>(mesh.cellsX) * mesh.cellsY, {});
@@ -253,7 +250,8 @@ TSpacingAdaptation AdaptSpacing(TGeoModel& model, const TFemModel& fem, const st
       if (node.spacing > 0 && h > 0)
         result.finestRatio = std::min(result.finestRatio, h / node.spacing);
       adapted.spacing.push_back(h);
-      if (node.global >= 0 && static_cast<size_t>(node.global) < nodes && !seen[static_cast<size_t>(node.global)]) {
+      if (node.global >= 0 && static_cast<size_t>(node.global) < nodes &&
+          !seen[static_cast<size_t>(node.global)]) {
         seen[static_cast<size_t>(node.global)] = true;
         result.oldSpacing[static_cast<size_t>(node.global)] = node.spacing;
         result.newSpacing[static_cast<size_t>(node.global)] = h;
@@ -269,7 +267,7 @@ namespace {
 
 // Nodes the generation added (midside nodes) carry no spacing of their own
 // and are written as 0.
-void WriteNodeSpacings(std::ofstream& out, const std::vector<double>& values)
+void WriteNodeSpacings(std::ostream& out, const std::vector<double>& values)
 {
   out << "TITLE Space function\n";
   for (size_t k = 0; k < values.size(); ++k)
@@ -280,9 +278,10 @@ void WriteNodeSpacings(std::ofstream& out, const std::vector<double>& values)
 
 void WriteSpacingContours(const TSpacingAdaptation& adaptation, int number)
 {
-  if (std::ofstream out = OpenInspectionFile("Out", "NodalSpaceContour-%d.txt", number); out)
+  TDiagnosticFile out;
+  if (OpenInspectionFile(out, "Out", "NodalSpaceContour-%d.txt", number))
     WriteNodeSpacings(out, adaptation.newSpacing);
-  if (std::ofstream out = OpenInspectionFile("Out", "ErrorContour-%d.txt", number); out) {
+  if (OpenInspectionFile(out, "Out", "ErrorContour-%d.txt", number)) {
     out << "TITLE Error function\n";
     const std::vector<double>& e = adaptation.plateErrors;
     for (size_t p = 0; p < e.size(); ++p)
@@ -292,9 +291,9 @@ void WriteSpacingContours(const TSpacingAdaptation& adaptation, int number)
 
 void TGeoAdaptiveSpacePbm::Adapt(const TFemModel& fem, const std::vector<double>& errors, double admissible)
 {
-  TSpacingAdaptation adaptation =
-      AdaptSpacing(m_model->model, fem, errors, [admissible](double e) { return SpacingFactor(e, admissible); });
-  if (std::ofstream out = OpenInspectionFile("Sol", "NodalSpace-%d.txt", m_iteration); out)
+  TSpacingAdaptation adaptation = AdaptSpacing(
+      m_model->model, fem, errors, [admissible](double e) { return SpacingFactor(e, admissible); });
+  if (TDiagnosticFile out; OpenInspectionFile(out, "Sol", "NodalSpace-%d.txt", m_iteration))
     WriteNodeSpacings(out, adaptation.oldSpacing);
   WriteSpacingContours(adaptation, m_iteration);
   m_field = std::move(adaptation.field);
@@ -302,7 +301,7 @@ void TGeoAdaptiveSpacePbm::Adapt(const TFemModel& fem, const std::vector<double>
 
 void TGeoAdaptiveSpacePbm::WriteModelFile(TFemModel& fem) const
 {
-  if (std::ofstream out = OpenInspectionFile("Out", "FileOut%d.txt", m_iteration); out)
+  if (TDiagnosticFile out; OpenInspectionFile(out, "Out", "FileOut%d.txt", m_iteration))
     fem.Write(out, nullptr);
 }
 

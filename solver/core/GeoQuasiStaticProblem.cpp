@@ -25,16 +25,6 @@ namespace {
 // The problem's kept solution: that of the last accepted step.
 constexpr int kKeptSolution = 8;
 
-// The name in a subfolder of the diagnostic folder; empty when diagnostics
-// are off. A missing subfolder leaves the file unwritten.
-std::string InspectionPath(const char* subfolder, const std::string& name)
-{
-  const std::string folder = DiagnosticFolder();
-  if (folder.empty())
-    return {};
-  return (std::filesystem::path(folder) / subfolder / name).string();
-}
-
 } // namespace
 
 TGeoQuasiStaticPbm::TGeoQuasiStaticPbm(GeoApi* model) : TGeoProblem(model) {}
@@ -171,12 +161,10 @@ double TGeoQuasiStaticPbm::AdaptSpacing(const TStressErrors& measured)
 void TGeoQuasiStaticPbm::WriteFlowFiles(const std::vector<TMatrix>& tables) const
 {
   const std::string folder = DiagnosticFolder();
-  if (folder.empty())
-    return;
   const char* names[2] = {"Vel-X%d.txt", "Vel-Y%d.txt"};
   for (int k = 0; k < 2; ++k) {
-    std::ofstream out(std::filesystem::path(folder) / "Vel" / FormatFileName(names[k], m_step));
-    if (!out)
+    TDiagnosticFile out;
+    if (!out.OpenInspection(folder, "Vel", FormatFileName(names[k], m_step)))
       continue;
     const int column = 3 + k;
     for (std::size_t p = 0; p < tables.size(); ++p) {
@@ -191,12 +179,9 @@ void TGeoQuasiStaticPbm::WriteModelFile()
 {
   if (m_model == nullptr || m_model->generated == nullptr)
     return;
-  const std::string path =
-      InspectionPath("Out", FormatFileName("FileOut%d(t=%.1lf).txt", m_step, GlobalTime().CurrentTime()));
-  if (path.empty())
-    return;
-  std::ofstream out(path);
-  if (out)
+  TDiagnosticFile out;
+  if (out.OpenInspection(DiagnosticFolder(), "Out",
+                         FormatFileName("FileOut%d(t=%.1lf).txt", m_step, GlobalTime().CurrentTime())))
     m_model->generated->Write(out, nullptr);
 }
 

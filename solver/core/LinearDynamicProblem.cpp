@@ -129,11 +129,8 @@ bool TFemLinearDynamicPbm::Solve()
   time.Reset();
   for (TMatrix& state : m_state)
     state.Resize(state.Rows(), 1);
-  errno = 0;
-  std::ofstream history(m_historyPath);
-  bool ok = history.is_open();
-  if (!ok)
-    ReportFailedWrite(m_historyPath, errno);
+  std::ofstream history;
+  bool ok = OpenWrittenFile(history, m_historyPath);
   while (ok && time.Advance()) {
     if (ShouldStop()) {
       ok = false;
@@ -168,7 +165,10 @@ bool TFemLinearDynamicPbm::Solve()
     history << time.CurrentTime() << '\t' << (u.Rows() > 0 ? u(0, 0) : 0.0) << '\t'
             << (v.Rows() > 0 ? v(0, 0) : 0.0) << '\n';
   }
-  history.close();
+  // A history the disk refused part way fails the solve, named as one
+  // that could not be made.
+  if (history.is_open())
+    ok = CloseWrittenFile(history, m_historyPath) && ok;
   ok = m_results->CloseResultFile() && ok;
   return ok;
 }

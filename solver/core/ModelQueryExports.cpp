@@ -419,20 +419,12 @@ TARQ_API int ModelAPI_SaveGraph(const char* path, int option)
       return code;
     if (path == nullptr)
       return kErrFileWrite;
-    errno = 0;
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) {
-      ReportFailedWrite(path, errno);
+    std::ofstream out;
+    if (!OpenWrittenFile(out, path, std::ios::binary | std::ios::trunc))
       return kErrFileWrite;
-    }
     TGraphElement graph(&ApiModel());
     graph.Build();
     graph.Write(out, option);
-    const int error = out.fail() ? errno : 0;
-    out.close();
-    if (!out.fail())
-      return kOk;
-    ReportFailedWrite(path, error != 0 ? error : errno);
-    return kErrFileWrite;
+    return CloseWrittenFile(out, path) ? kOk : kErrFileWrite;
   });
 }

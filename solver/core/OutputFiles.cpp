@@ -1,6 +1,8 @@
 #include "solver/core/OutputFiles.h"
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,6 +10,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <fstream>
 #include <locale.h>
 #include <ext/stdio_filebuf.h>
 #include <ostream>
@@ -98,6 +102,61 @@ void ReportFailedWrite(const std::string& path, int error)
   const std::string cause = error != 0 ? SystemCause(error) : std::string();
   PrintOut("\r\nERRORE:\r\nScrittura del file \"%s\" fallita%s%s.", path.c_str(), cause.empty() ? "" : ": ",
            cause.c_str());
+}
+
+bool OpenWrittenFile(std::ofstream& out, const std::string& path, std::ios_base::openmode mode)
+{
+  errno = 0;
+  out.open(path, mode);
+  if (out.is_open())
+    return true;
+  ReportFailedWrite(path, errno);
+  return false;
+}
+
+bool CloseWrittenFile(std::ofstream& out, const std::string& path)
+{
+  // A write refused earlier left the stream failed with the system's
+  // number; the last buffered bytes are refused at the flush or the close.
+  int error = out.fail() ? errno : 0;
+  const bool written = !out.fail() && !out.flush().fail();
+  if (!written && error == 0)
+    error = errno;
+  out.close();
+  if (written && out.fail())
+    error = errno;
+  if (written && !out.fail())
+    return true;
+  ReportFailedWrite(path, error);
+  return false;
+}
+
+FileSizeSignalHold::FileSizeSignalHold()
+{
+  sigset_t fileSize, old;
+  sigemptyset(&fileSize);
+  sigaddset(&fileSize, SIGXFSZ);
+  // One the host blocks already stays its own business.
+  m_held = pthread_sigmask(SIG_BLOCK, &fileSize, &old) == 0 && sigismember(&old, SIGXFSZ) == 0;
+}
+
+FileSizeSignalHold::~FileSizeSignalHold()
+{
+  if (!m_held)
+    return;
+  const int error = errno;
+  sigset_t fileSize;
+  sigemptyset(&fileSize);
+  sigaddset(&fileSize, SIGXFSZ);
+  // The signals of the writes refused meanwhile are taken here: the failed
+  // write has been told already.
+  sigset_t pending;
+  const timespec now{0, 0};
+  while (sigpending(&pending) == 0 && sigismember(&pending, SIGXFSZ) == 1 &&
+         sigtimedwait(&fileSize, nullptr, &now) == SIGXFSZ) {
+  }
+  pthread_sigmask(SIG_UNBLOCK, &fileSize, nullptr);
+  errno = error;
 }
 
 OutputFileWatch::OutputFileWatch(const char* path) : m_path(path != nullptr ? path : "")

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <ios>
 #include <iosfwd>
 #include <string>
 
@@ -24,6 +25,32 @@ std::string SystemCause(int error);
 // Tells the library's output that a file could not be written, naming it
 // and the system's cause (none for 0): callers say it before they answer.
 void ReportFailedWrite(const std::string& path, int error);
+
+// Opens out on path for writing; false, told as above, when the file
+// cannot be made.
+bool OpenWrittenFile(std::ofstream& out, const std::string& path,
+                     std::ios_base::openmode mode = std::ios_base::out);
+
+// Closes a stream written to path; false, told as above with the first
+// cause the system gave, when not every byte reached the file (a write
+// refused earlier, or the last buffered bytes refused at the flush or the
+// close).
+bool CloseWrittenFile(std::ofstream& out, const std::string& path);
+
+// While it lives, the calling thread takes a write past the process's file
+// size limit (RLIMIT_FSIZE) as a failed write, answered with EFBIG, instead
+// of the signal that would end the process: a solve's result file, or its
+// image in memory, which the kernel counts as a file too.
+class FileSizeSignalHold {
+public:
+  FileSizeSignalHold();
+  ~FileSizeSignalHold();
+  FileSizeSignalHold(const FileSizeSignalHold&) = delete;
+  FileSizeSignalHold& operator=(const FileSizeSignalHold&) = delete;
+
+private:
+  bool m_held = false;
+};
 
 // What a path held before a solve, so that a solve that fails can take away
 // the file it made or rewrote there, and nothing else.

@@ -145,16 +145,10 @@ void WriteProfileReport(const std::string& fileName, const std::string& label)
   const std::string name = fileName.empty() ? FormatLocalTime(now, "prof%Y%m%d_%H%M.csv") : fileName;
   const std::string path = name.front() == '/' ? name : DiagnosticFilePath(name);
   if (!path.empty()) {
-    errno = 0;
-    std::ofstream out(path, std::ios::trunc);
-    if (!out) {
-      ReportFailedWrite(path, errno);
-    } else {
+    std::ofstream out;
+    if (OpenWrittenFile(out, path, std::ios::trunc)) {
       WriteReport(out, label, now);
-      int error = out.fail() ? errno : 0;
-      out.close();
-      if (out.fail())
-        ReportFailedWrite(path, error != 0 ? error : errno);
+      CloseWrittenFile(out, path);
     }
   }
   std::vector<Event>().swap(g_events);

@@ -164,15 +164,11 @@ bool TFemQuasiStaticPbm::SolveStep()
                MonitoredValue(m_monitored[1], kDZ));
   PrintOut("\r\n%s", line.c_str());
   // A history that cannot be written fails the step, named with its cause.
-  errno = 0;
-  std::ofstream history(m_historyPath, std::ios::app);
-  if (history.is_open())
-    history << line << '\n' << std::flush;
-  if (!history) {
-    ReportFailedWrite(m_historyPath, errno);
+  std::ofstream history;
+  if (!OpenWrittenFile(history, m_historyPath, std::ios::app))
     return false;
-  }
-  return true;
+  history << line << '\n';
+  return CloseWrittenFile(history, m_historyPath);
 }
 
 bool TFemQuasiStaticPbm::Solve()

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "solver/core/DiagnosticFiles.h"
 #include "solver/core/FemModel.h"
 #include "solver/core/FemTime.h"
 #include "solver/elements/DenseMatrix.h"
@@ -35,7 +36,8 @@ void SaveNumbering(const TFemModel& model, MeshSolutionSnapshot& snapshot, int l
   }
 }
 
-bool ProjectSnapshot(const MeshSolutionSnapshot& snapshot, const TFemModel& model, TMatrix& target, int levels)
+bool ProjectSnapshot(const MeshSolutionSnapshot& snapshot, const TFemModel& model, TMatrix& target,
+                     int levels)
 {
   if (snapshot.IsEmpty())
     return false;
@@ -65,12 +67,10 @@ bool ProjectSnapshot(const MeshSolutionSnapshot& snapshot, const TFemModel& mode
 void WriteNodalSolution(const std::string& folder, const char* name, int step, const TFemModel& model,
                         const TMatrix& solution, bool discontinuousGalerkin)
 {
-  if (folder.empty())
-    return;
   const char* files[3] = {"Sol-X%d.txt", "Sol-Y%d.txt", "Sol-P%d.txt"};
   for (int k = 0; k < 3; ++k) {
-    std::ofstream out(std::filesystem::path(folder) / name / FormatFileName(files[k], step));
-    if (!out)
+    TDiagnosticFile out;
+    if (!out.OpenInspection(folder, name, FormatFileName(files[k], step)))
       continue;
     const int position = discontinuousGalerkin ? 2 * k + 1 : k;
     int n = 0;

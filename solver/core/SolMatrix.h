@@ -51,6 +51,9 @@ public:
   // Order and off-diagonal count to the trace.
   virtual void PrintInfo() const = 0;
 
+  // The dumps to a file answer false when it could not be made or written
+  // whole, which the library's output is told with the path and the cause;
+  // a matrix that keeps no such dump answers false and tells nothing.
   virtual bool DumpDenseToFile(const char* path) const = 0;
   virtual void DumpDense(std::ostream& out) const = 0;
   virtual void DumpEntries(std::ostream& out) const = 0;

@@ -7,6 +7,7 @@
 #include <new>
 #include <utility>
 
+#include "solver/core/OutputFiles.h"
 #include "solver/core/SparseKit.h"
 #include "solver/core/Trace.h"
 #include "solver/elements/DenseMatrix.h"
@@ -161,11 +162,11 @@ void TSolSparseMatrix::PrintInfo() const
 
 bool TSolSparseMatrix::DumpDenseToFile(const char* path) const
 {
-  std::ofstream out(path);
-  if (!out)
+  std::ofstream out;
+  if (path == nullptr || !OpenWrittenFile(out, path))
     return false;
   WriteDenseLayout(out, "0.");
-  return static_cast<bool>(out);
+  return CloseWrittenFile(out, path);
 }
 
 void TSolSparseMatrix::DumpDense(std::ostream& out) const
@@ -184,8 +185,8 @@ void TSolSparseMatrix::DumpEntries(std::ostream& out) const
 
 bool TSolSparseMatrix::DumpNativeToFile(const char* path) const
 {
-  std::ofstream out(path);
-  if (!out) {
+  std::ofstream out;
+  if (path == nullptr || !OpenWrittenFile(out, path)) {
     SetSparseKitError(kKitFileOpen);
     return false;
   }
@@ -198,7 +199,7 @@ bool TSolSparseMatrix::DumpNativeToFile(const char* path) const
   for (int j = 0; j < n; ++j)
     for (int p : SegmentInOrder(m_matrix, j))
       out << m_matrix.Index(p) + 1 << ' ' << j + 1 << ' ' << m_matrix.Value(p) << '\n';
-  return static_cast<bool>(out);
+  return CloseWrittenFile(out, path);
 }
 
 bool TSolSparseMatrix::SetPattern(int n, int m, const int* starts)

@@ -204,12 +204,9 @@ bool TSubstructureManager::WriteMeshFile(const std::string& path) const
   const TFemModel* model = Model();
   if (model == nullptr)
     return false;
-  errno = 0;
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out) {
-    ReportFailedWrite(path, errno);
+  std::ofstream out;
+  if (!OpenWrittenFile(out, path, std::ios::binary | std::ios::trunc))
     return false;
-  }
   // Triangles (type 1) or quadrilaterals (type 4), never both.
   int type = 0, count = 0;
   for (const auto& plate : model->plates) {
@@ -231,12 +228,7 @@ bool TSubstructureManager::WriteMeshFile(const std::string& path) const
       out << node + 1 << ' ';
     out << '\n';
   }
-  const int error = out.fail() ? errno : 0;
-  out.close();
-  if (!out.fail())
-    return true;
-  ReportFailedWrite(path, error != 0 ? error : errno);
-  return false;
+  return CloseWrittenFile(out, path);
 }
 
 bool TSubstructureManager::WriteDiagnosticMeshFile() const

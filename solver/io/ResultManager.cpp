@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -204,13 +205,15 @@ bool TFemResultsManager::Refuse()
 bool TFemResultsManager::Open(const std::string& name, bool readOnly, int& caseCount)
 {
   m_writtenPath = readOnly ? std::string() : name;
+  m_writesImage = false;
   return FinishOpen(m_file.Open(name, readOnly), readOnly, caseCount);
 }
 
 bool TFemResultsManager::OpenImage(const ResultImage& image, bool readOnly, int& caseCount)
 {
   const bool opened = m_file.OpenImage(image, readOnly);
-  m_writtenPath = readOnly ? std::string() : m_file.Name();
+  m_writtenPath.clear();
+  m_writesImage = !readOnly;
   return FinishOpen(opened, readOnly, caseCount);
 }
 
@@ -400,6 +403,15 @@ bool TFemResultsManager::ReportWriteFailure()
   m_failureTold = true;
   const int error = m_file.Error();
   const std::string cause = error == 0 ? std::string() : SystemCause(error);
+  if (m_writesImage) {
+    // The image is a file to the kernel only: the one limit a file in
+    // memory meets that memory itself does not is the process's file size
+    // limit (ulimit -f).
+    PrintOut("\r\nERRORE:\r\nScrittura dell'immagine dei risultati in memoria fallita%s%s%s.",
+             cause.empty() ? "" : ": ", cause.c_str(),
+             error == EFBIG ? " (limite di dimensione dei file del processo)" : "");
+    return false;
+  }
   PrintOut("\r\nERRORE:\r\nScrittura del file dei risultati \"%s\" fallita%s%s.", m_writtenPath.c_str(),
            cause.empty() ? "" : ": ", cause.c_str());
   return false;

@@ -148,6 +148,8 @@ protected:
   ResultFile m_file;
   // The file being written and whether its failure was told.
   std::string m_writtenPath;
+  // The file written is the solve's image in memory, not m_writtenPath.
+  bool m_writesImage = false;
   bool m_failureTold = false;
   int m_optionWord = 1;
   int64_t m_setTablePosition = -1;

@@ -9,7 +9,9 @@
 
 #include "SlabAnalysisFixture.h"
 #include "femodel/ModelFem.h"
+#include "femodel/Plate.h"
 #include "slab/Results.h"
+#include "slab/SolverFailure.h"
 #include "slab/SolverModel.h"
 #include "slab/TempFolder.h"
 #include "support/ScratchFolder.h"
@@ -325,6 +327,46 @@ TEST_F(EnvelopeBlocks, TheFilterReadsTheBlocksCasesOnly)
   m_model->Analysis.Filter->SetResultBlock(0, 0);
   ModelAPI_CloseResultFile();
   ModelAPI_SetResultCases(0, 0);
+}
+
+// A block whose results the library refuses (here it holds none: no file
+// is open) forms no envelopes and shows no message of the filter's own,
+// which is Italian, over the slab's window: the slab tells it in English,
+// naming the read refused and the library's code. Outside a block the
+// filter tells its other hosts itself, as before.
+TEST_F(EnvelopeBlocks, ARefusedBlockReadIsToldByTheSlabInEnglish)
+{
+  SolveProject(0, 0);
+  TModelFem& fem = *m_model->Analysis.ModelFem;
+  TFilterTarq& filter = *m_model->Analysis.Filter;
+  ASSERT_EQ(filter.BeginResultBlocks(), 1);
+  m_messages.entries.clear();
+  filter.SetResultBlock(0, m_cases);
+  {
+    TOrvnEnvelopeBlocks blocks(*m_model, fem, TOrvnEnvelopeBlocks::kSlab);
+    EXPECT_EQ(blocks.AddCases(0, m_cases), 0);
+  }
+  filter.SetResultBlock(0, 0);
+  EXPECT_TRUE(m_messages.entries.empty());
+  const SResultReadFailure failure = filter.GetBlockReadFailure();
+  ASSERT_EQ(failure.kind, SResultReadFailure::kElement);
+  EXPECT_EQ(failure.number, fem.GetPlates()[0]->GetNumber());
+  EXPECT_EQ(GetBlockReadFailureMessage(failure),
+            "The results of the solve could not be read: the envelopes were not formed.\n"
+            "The solver refused the results of element " +
+                std::to_string(failure.number) + ": The result file could not be opened.");
+  // The next solve starts with no failure of its own.
+  ASSERT_EQ(filter.BeginResultBlocks(), 1);
+  EXPECT_EQ(filter.GetBlockReadFailure().kind, SResultReadFailure::kNone);
+  EXPECT_EQ(GetBlockReadFailureMessage(filter.GetBlockReadFailure()),
+            "The results of the solve could not be read: the envelopes were not formed.");
+  // Outside a block the refusal is the filter's to tell.
+  fem.GetLoadCaseManager(1)->SetCurrentFlatIndex(0);
+  double values[6] = {};
+  EXPECT_EQ(filter.ReadNodeResults(fem.GetNodes()[0], 0, values), 0);
+  ASSERT_EQ(m_messages.entries.size(), 1u);
+  EXPECT_EQ(m_messages.entries[0].text,
+            "Errore nella lettura dei risultati. Nodo " + std::to_string(fem.GetNodes()[0]->GetNumber()));
 }
 
 } // namespace

@@ -2,9 +2,7 @@
 // language: never a singular matrix, never the solver's Italian. The solve
 // runs in a process of its own whose address space is capped (RLIMIT_AS)
 // once the model is built, as a user's machine would run short.
-#include <spawn.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -12,13 +10,11 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
-#include <vector>
 
 #include "SlabAnalysisFixture.h"
 #include "slab/SolverModel.h"
 #include "support/ScratchFolder.h"
-
-extern char** environ;
+#include "support/ThisTestInAChild.h"
 
 namespace {
 
@@ -89,26 +85,12 @@ TEST_F(SolveUnderMemoryLimit, SaysNotEnoughMemory)
   // it does without it, not end the process.
   TestSupport::ScratchFolder scratch;
   const std::string answerPath = scratch / "answer.txt";
-  std::vector<std::string> environment;
-  for (char** e = environ; *e != nullptr; ++e)
-    if (std::string(*e).rfind("ASAN_OPTIONS=", 0) != 0)
-      environment.emplace_back(*e);
   const char* asan = std::getenv("ASAN_OPTIONS");
-  environment.push_back(std::string("ASAN_OPTIONS=") + (asan != nullptr ? std::string(asan) + ":" : "") +
-                        "allocator_may_return_null=1");
-  environment.push_back(std::string(kAnswerVariable) + "=" + answerPath);
-  std::vector<char*> envp;
-  for (std::string& e : environment)
-    envp.push_back(e.data());
-  envp.push_back(nullptr);
-  const testing::TestInfo& info = *testing::UnitTest::GetInstance()->current_test_info();
-  std::string self = "/proc/self/exe",
-              filter = std::string("--gtest_filter=") + info.test_suite_name() + "." + info.name();
-  char* argv[] = {self.data(), filter.data(), nullptr};
-  pid_t child = 0;
-  ASSERT_EQ(posix_spawn(&child, self.c_str(), nullptr, nullptr, argv, envp.data()), 0);
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
+  const int status = TestSupport::RunThisTestInAChild({std::string("ASAN_OPTIONS=") +
+                                                           (asan != nullptr ? std::string(asan) + ":" : "") +
+                                                           "allocator_may_return_null=1",
+                                                       std::string(kAnswerVariable) + "=" + answerPath});
+  ASSERT_NE(status, -1);
   ASSERT_TRUE(WIFEXITED(status)) << "the capped process ended by signal " << WTERMSIG(status);
   std::ifstream in(answerPath);
   const std::string answer((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -43,6 +43,28 @@ TEST(SolverFailure, ReportsOfAFailedSolveAreSaidInEnglish)
        "Problem not solved!\nA file could not be written.\nThe file /d/graph.txt could not be written: "
        "Permission "
        "denied."},
+      // A solve in blocks keeps its results in an image in memory, which
+      // the system counts as a file of the process.
+      {"the results in memory past the process's file-size limit", 12,
+       "\r\nScrittura risultati\r\nERRORE:\r\nScrittura dell'immagine dei risultati in memoria fallita: File "
+       "too large (limite di dimensione dei file del processo).",
+       "Problem not solved!\nThe problem could not be solved.\nThe results held in memory could not be "
+       "written: "
+       "they passed the file-size limit of this process (ulimit -f)."},
+      {"the results in memory refused for another cause", 12,
+       "\r\nERRORE:\r\nScrittura dell'immagine dei risultati in memoria fallita: Input/output error.",
+       "Problem not solved!\nThe problem could not be solved.\nThe results held in memory could not be "
+       "written: "
+       "Input/output error."},
+      {"the results in memory refused without a cause", 12,
+       "\r\nERRORE:\r\nScrittura dell'immagine dei risultati in memoria fallita.",
+       "Problem not solved!\nThe problem could not be solved.\nThe results held in memory could not be "
+       "written."},
+      {"no image in memory for the results", 12,
+       "\r\nERRORE:\r\nImmagine dei risultati in memoria non disponibile: Too many open files.",
+       "Problem not solved!\nThe problem could not be solved.\nNo image of the results could be made in "
+       "memory: "
+       "Too many open files."},
       {"a result file past its largest size", 12,
        "\r\nERRORE:\r\nFile dei risultati troppo grande: 3000000000 byte (al massimo 2147483647).",
        "Problem not solved!\nThe problem could not be solved.\n"
@@ -81,7 +103,8 @@ TEST(SolverFailure, ReportsOfAFailedSolveAreSaidInEnglish)
       {"no error report", 12, "\r\nSoluzione in corso...\r\nScrittura risultati",
        "Problem not solved!\nThe problem could not be solved."},
       {"a line that only begins like a known one", 12,
-       "\r\nERRORE:\r\nMatrice di rigidezza singolare. Ma non solo.\r\nLink 4 non valido. Altro",
+       "\r\nERRORE:\r\nMatrice di rigidezza singolare. Ma non solo.\r\nLink 4 non valido. Altro\r\n"
+       "Scrittura dell'immagine dei risultati in memoria fallita: File too large (altro).",
        "Problem not solved!\nThe problem could not be solved."},
       {"a code without a text of its own", 99, "", "Problem not solved!\nThe solver answered code 99."},
   };

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <csignal>
 #include <cmath>
@@ -31,6 +33,7 @@
 #include "slab/ViewSetting.h"
 #include "support/ScratchFolder.h"
 #include "support/SmallDisk.h"
+#include "support/ThisTestInAChild.h"
 
 namespace {
 
@@ -696,6 +699,66 @@ TEST_F(SolverModelBuild, FailedWritesNameTheFileAndTheCause)
                                               "\": Not a directory");
   }
   ReleaseSlabTempFolder();
+}
+
+// The block solve keeps its results in an image in memory, which the
+// system counts as a file of the process: past the process's file size
+// limit (ulimit -f) its writes are refused. The solve fails with a message
+// that names memory and the limit, and the process lives on, with SIGXFSZ
+// at its default action, which would end it. Run in a limited process of
+// its own, which a death there cannot take this one with.
+TEST_F(SolverModelBuild, ResultsInMemoryPastTheFileSizeLimitNameTheLimit)
+{
+  constexpr const char* kAnswerVariable = "MIRANDEL_SOLVE_UNDER_FILE_SIZE_LIMIT";
+  constexpr const char* kTraceMark = "\n--- output ---\n";
+  if (const char* answerPath = std::getenv(kAnswerVariable)) {
+    DefaultProjectWithLoads();
+    std::FILE* answer = std::fopen(answerPath, "w");
+    if (answer == nullptr)
+      _exit(2);
+    std::signal(SIGXFSZ, SIG_DFL);
+    rlimit limit = {};
+    if (::getrlimit(RLIMIT_FSIZE, &limit) != 0)
+      _exit(3);
+    const rlimit old = limit;
+    limit.rlim_cur = 64 * 1024;
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
+      _exit(4);
+    m_messages.entries.clear();
+    Platform::ScopedTraceRecorder trace;
+    const TOrvnAnswer solved = m_model->SolveAndVerify();
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::string output;
+    for (const std::string& line : trace.sink.lines)
+      output += line;
+    std::fprintf(answer, "%d %zu\n%s%s%s", solved.Ok ? 1 : 0, m_messages.entries.size(),
+                 m_messages.entries.empty() ? "" : m_messages.entries[0].text.c_str(), kTraceMark,
+                 output.c_str());
+    std::fclose(answer);
+    _exit(0);
+  }
+  TestSupport::ScratchFolder scratch;
+  const std::string answerPath = scratch / "answer.txt";
+  const int status = TestSupport::RunThisTestInAChild({std::string(kAnswerVariable) + "=" + answerPath});
+  ASSERT_NE(status, -1);
+  ASSERT_TRUE(WIFEXITED(status)) << "the limited process ended by signal " << WTERMSIG(status);
+  std::ifstream in(answerPath);
+  const std::string answer((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_EQ(WEXITSTATUS(status), 0) << answer;
+  const size_t mark = answer.find(kTraceMark);
+  ASSERT_NE(mark, std::string::npos) << answer;
+  // Not solved, one message.
+  ASSERT_EQ(answer.rfind("0 1\n", 0), 0u) << answer;
+  const std::string message = answer.substr(4, mark - 4),
+                    output = answer.substr(mark + std::strlen(kTraceMark));
+  EXPECT_EQ(message,
+            "Problem not solved!\nThe problem could not be solved.\nThe results held in memory could not be "
+            "written: they passed the file-size limit of this process (ulimit -f).");
+  // The library's own output says it, in its language, before it answers.
+  EXPECT_NE(output.find("\r\nERRORE:\r\nScrittura dell'immagine dei risultati in memoria fallita: File too "
+                        "large (limite di dimensione dei file del processo)."),
+            std::string::npos)
+      << output;
 }
 
 // A disk that fills during a solve (another program, after the room check),

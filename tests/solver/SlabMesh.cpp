@@ -198,4 +198,12 @@ const std::vector<std::string>& OutputRecorder::Texts() const
   return g_output;
 }
 
+std::string OutputRecorder::Text() const
+{
+  std::string all;
+  for (const std::string& text : g_output)
+    all += text;
+  return all;
+}
+
 } // namespace TarqTest

@@ -68,6 +68,8 @@ public:
   OutputRecorder(const OutputRecorder&) = delete;
   OutputRecorder& operator=(const OutputRecorder&) = delete;
   const std::vector<std::string>& Texts() const;
+  // All of them, one after the other.
+  std::string Text() const;
 };
 
 } // namespace TarqTest

@@ -18,6 +18,7 @@
 #include "solver/core/SparseKit.h"
 #include "solver/core/UMFSparse.h"
 #include "solver/elements/DenseMatrix.h"
+#include "support/ScratchFolder.h"
 
 using namespace Tarq;
 using TarqTest::MakeMatrix;
@@ -703,6 +704,48 @@ TEST(SolSparseMatrix, DumpsToFiles)
                               "3 1 2.000000000000000e+00\n"
                               "2 2 1.000000000000000e+00\n"
                               "3 3 1.000000000000000e+00\n");
+}
+
+std::string g_dumpOutput;
+
+// A dump that cannot be made, or whose bytes the disk refuses (/dev/full
+// opens and refuses them at the close), answers false after the library's
+// output names the file and the system's cause; a native dump that cannot
+// be made keeps its kit error.
+TEST(SolSparseMatrix, FailedDumpsNameTheFileAndTheCause)
+{
+  TestSupport::ScratchFolder folder;
+  TSolSparseMatrix m;
+  LoadOrderThree(m);
+  const struct {
+    std::string path;
+    const char* cause;
+    bool made;
+  } refused[] = {
+      {folder / "missing/K.txt", "No such file or directory", false},
+      {folder.Path(), "Is a directory", false},
+      {"/dev/full", "No space left on device", true},
+  };
+  SetOutputFunction([](const char* text) { g_dumpOutput += text; });
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.path);
+    const std::string line = "\r\nERRORE:\r\nScrittura del file \"" + c.path + "\" fallita: " + c.cause + ".";
+    g_dumpOutput.clear();
+    EXPECT_FALSE(m.DumpDenseToFile(c.path.c_str()));
+    EXPECT_EQ(g_dumpOutput, line);
+    g_dumpOutput.clear();
+    EXPECT_FALSE(m.DumpNativeToFile(c.path.c_str()));
+    EXPECT_EQ(g_dumpOutput, line);
+    if (!c.made)
+      EXPECT_EQ(GetSparseKitError(), kKitFileOpen);
+  }
+  // One written whole tells nothing.
+  g_dumpOutput.clear();
+  const std::string whole = folder / "K.txt";
+  EXPECT_TRUE(m.DumpDenseToFile(whole.c_str()));
+  EXPECT_TRUE(m.DumpNativeToFile(whole.c_str()));
+  EXPECT_EQ(g_dumpOutput, "");
+  SetOutputFunction(nullptr);
 }
 
 TEST(SolMatrixAssembly, StorageModesGiveTheSameSystemThroughEntryPointers)

@@ -82,7 +82,8 @@ protected:
     ASSERT_EQ(GeoAPI_SetRegionProperty(index, section, material), 0);
     for (size_t r = 0; r < loops.size(); ++r) {
       std::vector<int> loop = loops[r];
-      ASSERT_EQ(GeoAPI_AddLoop2(static_cast<int>(r), static_cast<int>(loop.size()), loop.data(), 1, nullptr), 0);
+      ASSERT_EQ(GeoAPI_AddLoop2(static_cast<int>(r), static_cast<int>(loop.size()), loop.data(), 1, nullptr),
+                0);
       ASSERT_EQ(GeoAPI_SetElementProperty(2, static_cast<int>(r), index), 0);
     }
     ASSERT_EQ(GeoAPI_AddLoadCase(nullptr), 0);
@@ -108,9 +109,7 @@ protected:
     EXPECT_EQ(GeoAPI_SetProblem(kAdaptiveSpacing, 0), 0);
     TarqTest::OutputRecorder output;
     const int code = GeoAPI_SolveProblem(path.c_str());
-    std::string text;
-    for (const std::string& piece : output.Texts())
-      text += piece;
+    const std::string text = said = output.Text();
     solutions = 0;
     for (size_t at = text.find("Iter.:"); at != std::string::npos; at = text.find("Iter.:", at + 1))
       ++solutions;
@@ -135,6 +134,8 @@ protected:
 
   fs::path root, diagnostics, work, previous;
   std::string path;
+  // The output of the last solve.
+  std::string said;
 };
 
 TEST_F(AdaptiveSpacing, UniformTensionIsSolvedOnce)
@@ -153,6 +154,57 @@ TEST_F(AdaptiveSpacing, UniformTensionIsSolvedOnce)
   int cases = 0;
   ASSERT_EQ(ModelAPI_OpenResultFile(path.c_str(), 0, &cases), 0);
   EXPECT_EQ(cases, 1);
+}
+
+// An inspection file that cannot be made, or whose bytes the disk refuses
+// (a link to /dev/full, which opens and refuses them), is named on the
+// output with the system's cause, and the analysis goes on as it would
+// without the file. A missing subfolder is no failure: the user asks for
+// its files by making it.
+TEST_F(AdaptiveSpacing, InspectionFilesThatCannotBeWrittenAreNamed)
+{
+  const fs::path file = diagnostics / "Out" / "FileOut0.txt";
+  const fs::path missing = root / "missing";
+  enum Kind { MissingFolder, FileIsAFolder, FullDisk, NoSubfolder };
+  const struct {
+    Kind kind;
+    std::string line; // empty: nothing told
+  } cases[] = {
+      {MissingFolder, "Scrittura del file \"" + (missing / "Out" / "FileOut0.txt").string() +
+                          "\" fallita: No such file or directory."},
+      {FileIsAFolder, "Scrittura del file \"" + file.string() + "\" fallita: Is a directory."},
+      {FullDisk, "Scrittura del file \"" + file.string() + "\" fallita: No space left on device."},
+      {NoSubfolder, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kind);
+    ModelAPI_CloseResultFile();
+    GeoAPI_Close();
+    ASSERT_EQ(GeoAPI_Init(), 0);
+    fs::remove_all(diagnostics / "Out");
+    fs::create_directories(diagnostics / "Out");
+    ::setenv("TARQ_DIAGNOSTIC_DIR", (c.kind == MissingFolder ? missing : diagnostics).c_str(), 1);
+    if (c.kind == FileIsAFolder)
+      fs::create_directory(file);
+    else if (c.kind == FullDisk)
+      fs::create_symlink("/dev/full", file);
+    else if (c.kind == NoSubfolder)
+      fs::remove(diagnostics / "Out");
+    Strip(2.0, 0.25);
+    HoldLeft();
+    double pressure[1] = {-1e8};
+    ASSERT_EQ(GeoAPI_AddAttribute(kRegion, 0, 0, 1, 0, pressure, nullptr, 0), 0);
+    int solutions = 0;
+    EXPECT_EQ(Solve(solutions), 0) << said;
+    EXPECT_EQ(solutions, 1);
+    if (c.line.empty())
+      EXPECT_EQ(said.find("ERRORE"), std::string::npos) << said;
+    else
+      EXPECT_NE(said.find("\r\nERRORE:\r\n" + c.line), std::string::npos) << said;
+    EXPECT_FALSE(fs::exists(missing));
+    EXPECT_TRUE(fs::is_empty(work));
+  }
+  ::setenv("TARQ_DIAGNOSTIC_DIR", diagnostics.c_str(), 1);
 }
 
 // A strip clamped at one end and pulled at the other: the clamp's corners

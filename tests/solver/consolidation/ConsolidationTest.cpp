@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "solver/ExportModelTest.h"
+#include "solver/RefusedHistory.h"
 #include "solver/SlabMesh.h"
 #include "solver/core/ApiModelAccess.h"
 #include "solver/core/FemModel.h"
@@ -498,24 +499,15 @@ TEST_F(Consolidation, StepsAppendMonitoringLines)
   EXPECT_EQ(cases, 5);
 }
 
-// A history that cannot be written fails the solve, and the output says
-// which file and why before the code is answered.
+// A history that cannot be made, or whose bytes the disk refuses, fails the
+// solve, named with its cause.
 TEST_F(Consolidation, HistoryThatCannotBeWrittenIsNamed)
 {
   Column(true);
   int steps = 2;
   double increment = 0.01;
   ASSERT_EQ(ModelAPI_SetTimeTable(1, &steps, &increment), 0);
-  std::filesystem::create_directory(folder / "out.txt");
-  TarqTest::OutputRecorder output;
-  EXPECT_EQ(Solve(), 12);
-  std::string all;
-  for (const std::string& t : output.Texts())
-    all += t;
-  EXPECT_NE(all.find("\r\nERRORE:\r\nScrittura del file \"" + (folder / "out.txt").string() +
-                     "\" fallita: Is a directory."),
-            std::string::npos)
-      << all;
+  TarqTest::ExpectRefusedHistoriesNamed(folder / "out.txt", [this] { return Solve(); });
 }
 
 // A plain elastic strip (no pore pressure) pulled at its end takes its

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "solver/ExportModelTest.h"
+#include "solver/RefusedHistory.h"
 #include "solver/SlabMesh.h"
 #include "solver/core/TarqSolver.h"
 
@@ -125,24 +126,15 @@ TEST_F(LinearDynamic, StepResponseOfDampedOscillator)
   EXPECT_NEAR(last.velocity, std::exp(-zeta * 20.0) * std::sin(wd * 20.0) / wd, 1e-4);
 }
 
-// A history that cannot be written fails the solve, and the output says
-// which file and why before the code is answered.
+// A history that cannot be made, or whose bytes the disk refuses, fails the
+// solve, named with its cause.
 TEST_F(LinearDynamic, HistoryThatCannotBeWrittenIsNamed)
 {
   Oscillator(true);
   int steps = 4;
   double increment = 0.05;
   ASSERT_EQ(ModelAPI_SetTimeTable(1, &steps, &increment), 0);
-  std::filesystem::create_directory(folder / "out.txt");
-  TarqTest::OutputRecorder output;
-  EXPECT_EQ(Solve(), 12);
-  std::string all;
-  for (const std::string& t : output.Texts())
-    all += t;
-  EXPECT_NE(all.find("\r\nERRORE:\r\nScrittura del file \"" + (folder / "out.txt").string() +
-                     "\" fallita: Is a directory."),
-            std::string::npos)
-      << all;
+  TarqTest::ExpectRefusedHistoriesNamed(folder / "out.txt", [this] { return Solve(); });
 }
 
 // Without a load case the analysis is refused.

@@ -6,9 +6,14 @@
 // refused or stopped leaves nothing open.
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
+#include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -18,6 +23,7 @@
 #include <vector>
 
 #include "LoadedLibrary.h"
+#include "support/ThisTestInAChild.h"
 
 namespace {
 
@@ -342,6 +348,61 @@ TEST_F(BlockSolve, StopsAndRefusals)
 
   ASSERT_EQ(api.setProblem(0, 0xffff), 0);
   EXPECT_EQ(api.solveInBlocks(1 << 20, ReadBlock), 0);
+  EXPECT_EQ(g_seen.cases.size(), size_t(kCases));
+}
+
+// The results held in memory are a file to the system: past the process's
+// file size limit (ulimit -f) their writes are refused. The solve in blocks
+// then answers 12, hands no block over and says why; a result file past the
+// limit is said with its path and is not left behind; the host lives on,
+// though SIGXFSZ is at its default action, which would end it, and its
+// thread's signals are as it left them. Run in a process of its own.
+std::string g_limitedOutput;
+
+TEST_F(BlockSolve, PastTheFileSizeLimitTheSolveFailsAndTheHostLivesOn)
+{
+  constexpr const char* kLimitedVariable = "TARQ_TEST_UNDER_FILE_SIZE_LIMIT";
+  if (std::getenv(kLimitedVariable) == nullptr) {
+    const int status = TestSupport::RunThisTestInAChild({std::string(kLimitedVariable) + "=1"});
+    ASSERT_NE(status, -1);
+    ASSERT_TRUE(WIFEXITED(status)) << "the limited process ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    return;
+  }
+  std::signal(SIGXFSZ, SIG_DFL);
+  const Slab slab = BuildSlab(api);
+  g_seen.slab = &slab;
+  std::uintmax_t bytes = 0;
+  SolveInFile(slab, bytes);
+  ASSERT_GT(bytes, 8192u);
+  rlimit old = {};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+  rlimit limit = old;
+  limit.rlim_cur = bytes / 2;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+  ASSERT_EQ(api.stdOut([](const char* text) { g_limitedOutput += text; }), 0);
+  g_limitedOutput.clear();
+  EXPECT_EQ(api.solveInBlocks(0, ReadBlock), 12);
+  EXPECT_TRUE(g_seen.blocks.empty());
+  EXPECT_NE(g_limitedOutput.find(
+                "\r\nERRORE:\r\nScrittura dell'immagine dei risultati in memoria fallita: File too "
+                "large (limite di dimensione dei file del processo)."),
+            std::string::npos)
+      << g_limitedOutput;
+  g_limitedOutput.clear();
+  EXPECT_EQ(api.solve(path.c_str()), 12);
+  EXPECT_NE(g_limitedOutput.find("\r\nERRORE:\r\nScrittura del file dei risultati \"" + path +
+                                 "\" fallita: File too large."),
+            std::string::npos)
+      << g_limitedOutput;
+  EXPECT_FALSE(std::filesystem::exists(path));
+  sigset_t blocked;
+  ASSERT_EQ(pthread_sigmask(SIG_BLOCK, nullptr, &blocked), 0);
+  EXPECT_EQ(sigismember(&blocked, SIGXFSZ), 0);
+  api.stdOut(nullptr);
+  // Within the limit again, the same solve hands every case over.
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &old), 0);
+  EXPECT_EQ(api.solveInBlocks(0, ReadBlock), 0);
   EXPECT_EQ(g_seen.cases.size(), size_t(kCases));
 }
 

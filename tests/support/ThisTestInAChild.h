@@ -1,0 +1,47 @@
+// Runs the running test once more in a process of its own, for what would
+// spoil this one or end it: a resource limit, a signal. The child is this
+// test program with a filter for the running test alone, and the
+// environment of this process with the variables given set (replaced when
+// present): one of them tells the child it is the child.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace TestSupport {
+
+// waitpid's status of the child; -1 when it could not be started.
+inline int RunThisTestInAChild(const std::vector<std::string>& variables)
+{
+  auto nameOf = [](const std::string& entry) { return entry.substr(0, entry.find('=') + 1); };
+  std::vector<std::string> environment;
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string entry(*e);
+    if (std::none_of(variables.begin(), variables.end(),
+                     [&](const std::string& v) { return nameOf(v) == nameOf(entry); }))
+      environment.push_back(entry);
+  }
+  environment.insert(environment.end(), variables.begin(), variables.end());
+  std::vector<char*> envp;
+  for (std::string& e : environment)
+    envp.push_back(e.data());
+  envp.push_back(nullptr);
+  const testing::TestInfo& info = *testing::UnitTest::GetInstance()->current_test_info();
+  std::string self = "/proc/self/exe",
+              filter = std::string("--gtest_filter=") + info.test_suite_name() + "." + info.name();
+  char* argv[] = {self.data(), filter.data(), nullptr};
+  pid_t child = 0;
+  if (posix_spawn(&child, self.c_str(), nullptr, nullptr, argv, envp.data()) != 0)
+    return -1;
+  int status = 0;
+  return waitpid(child, &status, 0) == child ? status : -1;
+}
+
+} // namespace TestSupport
