@@ -1,5 +1,6 @@
 #include "app/MirandelApp.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -136,6 +137,10 @@ void CMirandelApp::StartUp()
 {
   CNubo4App::InitInstance();
   SetAppName("Mirandel");
+  // A write past the user's file-size limit (ulimit -f) fails with "File too
+  // large" and is said like any failed write; the signal the system sends
+  // with it would end the program and lose the unsaved project.
+  std::signal(SIGXFSZ, SIG_IGN);
   // What an instance that ended without cleaning up left in the user's
   // temporary folder: report documents and templates, command journals,
   // section analyses. Files of instances still running are kept.

@@ -2325,7 +2325,8 @@ TEST_F(MirandelDlgTest, NextSaveRemovesWhatAKilledSaveLeft)
 // The report exported where the system refuses it: the window says in
 // English which file and the system's cause, the report there before is
 // left as it was and nothing is left beside it. Every refusal this machine
-// can reach: a file size limit (any user), a folder the user may not write
+// can reach: a file size limit (any user; the program lives through the
+// signal the system sends with it), a folder the user may not write
 // (root writes into it as nobody), a full disk and a read-only one (a small
 // disk of their own, which only root can mount).
 TEST_F(MirandelDlgTest, ReportExportRefusedNamesTheFileAndTheCause)
@@ -2338,7 +2339,6 @@ TEST_F(MirandelDlgTest, ReportExportRefusedNamesTheFileAndTheCause)
   ASSERT_EQ(::chmod(locked.c_str(), 0755), 0);
   rlimit unlimited = {};
   ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &unlimited), 0);
-  void (*xfsz)(int) = SIG_DFL;
   const bool root = ::geteuid() == 0;
   const struct {
     const char* cause;
@@ -2350,12 +2350,10 @@ TEST_F(MirandelDlgTest, ReportExportRefusedNamesTheFileAndTheCause)
        [&] {
          rlimit small = unlimited;
          small.rlim_cur = 4096;
-         xfsz = std::signal(SIGXFSZ, SIG_IGN);
          return ::setrlimit(RLIMIT_FSIZE, &small) == 0;
        },
        [&] {
          ::setrlimit(RLIMIT_FSIZE, &unlimited);
-         std::signal(SIGXFSZ, xfsz);
        }},
       {"Permission denied", locked,
        [&] {
