@@ -293,7 +293,7 @@ TARQ_API int ModelAPI_SetLink(int link, int kind, int* nodes, int freedoms);
 // reactions balance the loads. An enforced value or a restraint in axes of
 // its own on a tied node answers 25
 // (ModelAPI_AddAttribute, ModelAPI_SetAttribute), as a link naming it
-// (ModelAPI_SetLink); one given before the tie fails the solve (12). A solve
+// (ModelAPI_SetLink), each with a line naming the node; one given before the tie fails the solve (12). A solve
 // whose tie no longer holds (a node moved off its side or gone, a side no
 // longer a plate's) fails (12), each with its text. Codes: 7 for a node the
 // model does not hold; 25 for an end named twice, the node on neither, a

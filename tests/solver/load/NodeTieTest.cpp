@@ -576,9 +576,15 @@ TEST_F(NodeTies, ConstraintsOnTiedNodes)
     Strip strip(api, false);
     strip.Build(mesh, true);
     const auto t = strip.tied.front();
+    // Each refusal says which node and why.
+    const std::string named = "Nodo " + std::to_string(t.node + 1) + " legato al lato di una piastra";
+    g_output.clear();
     EXPECT_EQ(restrain(t.node, {2}, -0.001), 25);
+    EXPECT_NE(g_output.find(named + ": non ammette uno spostamento imposto"), std::string::npos) << g_output;
+    g_output.clear();
     int pair[2] = {t.first, t.node};
     EXPECT_EQ(api.setLink(0, 1, pair, 4), 25);
+    EXPECT_NE(g_output.find(named + ": un link"), std::string::npos) << g_output;
     ASSERT_EQ(solve(), 0);
   }
   {
