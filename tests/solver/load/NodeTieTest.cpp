@@ -687,13 +687,16 @@ TEST_F(NodeTies, ValuesThatAreNoNumbers)
 }
 
 // What the supports of a tied strip carry: the vertical reactions balance
-// the tip's line force; a node no support holds (tied nodes and their
-// sides' ends among them) carries nothing, as in a mesh without ties; a
-// prop at a hanging node carries what the same prop carries on the strip of
-// fine plates throughout (its side's share included).
+// the loads; a node no support holds (tied nodes and their sides' ends
+// among them) carries nothing, as in a mesh without ties; a prop at a
+// hanging node carries what the same prop carries on the strip of fine
+// plates throughout (its side's share included).
 TEST_F(NodeTies, ReactionsBalanceTheLoad)
 {
   const std::vector<SPatch> fine = {{0, 0, 4, 1, 16, 4}};
+  // The tip's line force and a pressure on every plate, tied nodes' ones too.
+  constexpr double kPressure = 5000;
+  const double load = kForce + kPressure * kSpan * kWidth;
   const struct {
     const char* name;
     std::vector<SPatch> patches;
@@ -713,7 +716,7 @@ TEST_F(NodeTies, ReactionsBalanceTheLoad)
     for (int refined = 0; refined < 2; ++refined) {
       ASSERT_EQ(api.init(), 0);
       Strip strip(api, false);
-      strip.Build(refined != 0 ? mesh.patches : fine, refined != 0);
+      strip.Build(refined != 0 ? mesh.patches : fine, refined != 0, kPressure);
       ASSERT_EQ(strip.tied.empty(), refined == 0);
       const int propped[2] = {strip.NodeAt(2, 0.25), strip.NodeAt(2, 0.75)};
       for (int k = 0; mesh.propped && k < 2; ++k)
@@ -733,19 +736,23 @@ TEST_F(NodeTies, ReactionsBalanceTheLoad)
         SCOPED_TRACE(n);
         // Round-off of forces of a kilonewton, moments of kilonewton-metres.
         for (int f : {2, 3, 4})
-          EXPECT_LT(std::fabs(NodeValue(api, n, 1, f)), 1e-9 * kForce * kSpan);
+          EXPECT_LT(std::fabs(NodeValue(api, n, 1, f)), 1e-9 * load * kSpan);
       }
-      EXPECT_NEAR(vertical, kForce, 1e-9 * kForce);
+      EXPECT_NEAR(vertical, load, 1e-9 * load);
       for (int k = 0; mesh.propped && k < 2; ++k)
         props[refined][k] = NodeValue(api, propped[k], 1, 2);
       api.closeResults();
     }
     // The props carry the propped cantilever's P (3 L - a) / 2 a = 2.5 P
-    // (a = 2 m to the props), each half; the meshes differ only in the
-    // plates short of the props.
+    // for the tip's force and 3 w (6 L² - 4 L a + a²) / 24 a = 4.25 w for
+    // the pressure (a = 2 m to the props), each half; the meshes differ only
+    // in the plates short of the props.
+    const double beam = 2.5 * kForce + 4.25 * kPressure * kWidth;
     for (int k = 0; mesh.propped && k < 2; ++k) {
-      EXPECT_NEAR(props[0][k], 1.25 * kForce, 0.01 * kForce);
-      EXPECT_NEAR(props[1][k], props[0][k], 1e-3 * props[0][k]);
+      EXPECT_NEAR(props[0][k], beam / 2, 0.01 * beam / 2);
+      // The pressure on the larger plates there reaches the props through
+      // their coarser shape: a few parts in a thousand.
+      EXPECT_NEAR(props[1][k], props[0][k], 5e-3 * props[0][k]);
     }
   }
 }
