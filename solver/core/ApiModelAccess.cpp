@@ -7,6 +7,7 @@
 #include "solver/core/ApiState.h"
 #include "solver/core/FemCases.h"
 #include "solver/core/FemModel.h"
+#include "solver/core/Trace.h"
 #include "solver/elements/Attribute.h"
 #include "solver/elements/BeamAttributes.h"
 #include "solver/elements/FemEntities.h"
@@ -61,8 +62,13 @@ int CheckAttributeReferences(const TFemModel& model, const TFemAttribute& attrib
     // A tied node moves as its side: a value or axes of its own would make
     // a constraint on freedoms the tie takes.
     if ((restraint->enforcedMask != 0 || restraint->coordSys != 0) &&
-        model.tieIndex.IsTied(model, restraint->entityIndex))
+        model.tieIndex.IsTied(model, restraint->entityIndex)) {
+      PrintOut("\r\nERRORE:");
+      PrintOut("\r\nNodo %d legato al lato di una piastra: non ammette uno spostamento imposto n\xE9 un "
+               "vincolo in assi propri.",
+               restraint->entityIndex + 1);
       return kErrNodeTie;
+    }
     return kOk;
   }
   if (const auto* axes = dynamic_cast<const TFemNodeAxisValues*>(&attribute))

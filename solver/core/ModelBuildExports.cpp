@@ -524,8 +524,11 @@ TARQ_API int ModelAPI_SetLink(int link, int kind, int* nodes, int freedoms)
         return code;
     // A tied node's freedoms are its side's: a link cannot hold them.
     for (int i = 0; i < 2; ++i)
-      if (model.tieIndex.IsTied(model, nodes[i]))
+      if (model.tieIndex.IsTied(model, nodes[i])) {
+        PrintOut("\r\nERRORE:");
+        PrintOut("\r\nNodo %d legato al lato di una piastra: un link non lo pu\xF2 nominare.", nodes[i] + 1);
         return kErrNodeTie;
+      }
     ForgetEntities();
     model.tieIndex.Invalidate();
     if (link == Count(model.links))

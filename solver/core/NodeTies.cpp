@@ -263,12 +263,19 @@ bool HasConstraintRow(int node)
 
 } // namespace
 
-bool TTieElimination::Build(const TFemModel& model, int freeCount, const TFemTimeSchema* scheme)
+bool TTieElimination::Build(const TFemModel& model, int freeCount, const TFemTimeSchema* scheme,
+                            const TGraphLink* links)
 {
   m_tied.clear();
   m_firstTerm.assign(1, 0);
   m_terms.clear();
   m_slot.clear();
+  m_own = Rows();
+  m_heldReaction.clear();
+  m_heldEnds = Rows();
+  m_pivots.clear();
+  m_reduced = Rows();
+  m_combines = Rows();
   if (model.ties.empty())
     return true;
   m_slot.assign(static_cast<size_t>(freeCount), -1);
@@ -296,6 +303,7 @@ bool TTieElimination::Build(const TFemModel& model, int freeCount, const TFemTim
   // Held freedoms of tied nodes whose sides move: each holds a combination
   // of its ends' free freedoms at nought.
   std::vector<std::vector<Term>> held;
+  std::vector<TFemNodeTie> heldTies;
   std::vector<std::vector<Term>> expressions;
   std::vector<int> owners;
   for (const TFemNodeTie& tie : model.ties) {
@@ -322,26 +330,40 @@ bool TTieElimination::Build(const TFemModel& model, int freeCount, const TFemTim
       const int e = node.GetEquation(f, 0, scheme);
       if (e == kNoEquation || (free(e) && m_slot[e] >= 0))
         continue;
-      std::vector<Term> terms;
+      // The side's value over its free end freedoms, and over the held
+      // ones (by their node-force rows) for the reactions.
+      std::vector<Term> terms, heldEnds;
       for (int column = 0; column < 12; ++column) {
         const int q = ends[column / 6]->GetEquation(column % 6, 0, scheme);
+        if (c[f][column] == 0.0 || q == kNoEquation)
+          continue;
         // A held end freedom stands still.
-        if (c[f][column] != 0.0 && free(q))
+        if (free(q))
           terms.push_back({q, c[f][column]});
+        else
+          heldEnds.push_back({std::abs(q), c[f][column]});
       }
       if (!free(e)) {
         // A held freedom whose side holds still too holds by itself.
-        if (!terms.empty())
+        if (!terms.empty()) {
           held.push_back(std::move(terms));
+          heldTies.push_back(tie);
+          m_heldReaction.push_back(std::abs(e));
+          m_heldEnds.Add(heldEnds);
+        }
         continue;
       }
       m_slot[e] = static_cast<int>(m_tied.size());
       m_tied.push_back(e);
+      std::vector<Term> all = terms;
+      all.insert(all.end(), heldEnds.begin(), heldEnds.end());
+      m_own.Add(all);
       expressions.push_back(std::move(terms));
       owners.push_back(tie.node);
     }
   }
-  EliminateHeld(model, scheme, held, expressions, owners);
+  if (!EliminateHeld(model, scheme, links, held, heldTies, expressions, owners))
+    return false;
   for (const std::vector<Term>& terms : expressions) {
     m_terms.insert(m_terms.end(), terms.begin(), terms.end());
     m_firstTerm.push_back(static_cast<int>(m_terms.size()));
@@ -352,6 +374,19 @@ bool TTieElimination::Build(const TFemModel& model, int freeCount, const TFemTim
 namespace {
 
 using Term = TTieElimination::Term;
+
+// a += factor b, terms of one equation merged, those that cancel dropped.
+void Merge(std::vector<Term>& a, double factor, const std::vector<Term>& b)
+{
+  for (const Term& t : b) {
+    auto same = std::find_if(a.begin(), a.end(), [&](const Term& o) { return o.equation == t.equation; });
+    if (same == a.end())
+      a.push_back({t.equation, factor * t.coefficient});
+    else
+      same->coefficient += factor * t.coefficient;
+  }
+  a.erase(std::remove_if(a.begin(), a.end(), [](const Term& t) { return t.coefficient == 0.0; }), a.end());
+}
 
 // a with its terms in the equation replaced by b's, scaled: terms of one
 // equation merged, those that cancel dropped.
@@ -366,27 +401,20 @@ void Substitute(std::vector<Term>& a, int equation, const std::vector<Term>& b)
       out.push_back(t);
   if (factor == 0.0)
     return;
-  for (const Term& t : b) {
-    auto same = std::find_if(out.begin(), out.end(), [&](const Term& o) { return o.equation == t.equation; });
-    if (same == out.end())
-      out.push_back({t.equation, factor * t.coefficient});
-    else
-      same->coefficient += factor * t.coefficient;
-  }
-  out.erase(std::remove_if(out.begin(), out.end(), [](const Term& t) { return t.coefficient == 0.0; }),
-            out.end());
+  Merge(out, factor, b);
   a = std::move(out);
 }
 
 } // namespace
 
-void TTieElimination::EliminateHeld(const TFemModel& model, const TFemTimeSchema* scheme,
-                                    std::vector<std::vector<Term>>& held,
+bool TTieElimination::EliminateHeld(const TFemModel& model, const TFemTimeSchema* scheme,
+                                    const TGraphLink* links, std::vector<std::vector<Term>>& held,
+                                    const std::vector<TFemNodeTie>& heldTies,
                                     std::vector<std::vector<Term>>& expressions, std::vector<int>& owners)
 {
   m_named.clear();
   if (held.empty())
-    return;
+    return true;
   // Where each free equation is named: the expressions (as -1 - slot) and
   // the held rows (as their index).
   std::vector<std::vector<int>> namedIn(m_slot.size());
@@ -410,9 +438,25 @@ void TTieElimination::EliminateHeld(const TFemModel& model, const TFemTimeSchema
     auto at = std::lower_bound(nodeOf.begin(), nodeOf.end(), std::make_pair(q, -1));
     return at != nodeOf.end() && at->first == q ? at->second : -1;
   };
+  // Whether a multiplier row (a link's, an enforced value's) names the
+  // equation: taken away, it would leave that row outside its pattern.
+  auto inMultiplierRow = [&](int q) {
+    const int n = nodeOfEquation(q);
+    const auto* sets = links != nullptr && n >= 0 && n < links->Count() ? links->List(n) : nullptr;
+    for (size_t k = 0; sets != nullptr && k < sets->size(); ++k)
+      for (int i = 0; i < (*sets)[k]->GetCount(); ++i)
+        if ((*sets)[k]->GetLinkedEquation(i, q) >= 0)
+          return true;
+    return false;
+  };
+  // Which held rows each row has become a combination of.
+  std::vector<std::vector<Term>> combines(held.size());
+  for (size_t r = 0; r < held.size(); ++r)
+    combines[r] = {{static_cast<int>(r), 1.0}};
   // Gaussian elimination over the held rows: each takes away the equation
-  // of its largest term, which becomes a tied equation of the others, and
-  // every expression and later row naming it names those instead.
+  // of its largest term that no multiplier row names, which becomes a tied
+  // equation of the others, and every expression and later row naming it
+  // names those instead.
   for (size_t r = 0; r < held.size(); ++r) {
     std::vector<Term>& row = held[r];
     double largest = 0.0;
@@ -424,10 +468,25 @@ void TTieElimination::EliminateHeld(const TFemModel& model, const TFemTimeSchema
     // A row the earlier ones hold already asks nothing more.
     if (row.empty())
       continue;
-    const Term pivot = *std::max_element(row.begin(), row.end(), [](const Term& a, const Term& b) {
-      const double fa = std::fabs(a.coefficient), fb = std::fabs(b.coefficient);
-      return fa < fb || (fa == fb && a.equation > b.equation);
-    });
+    const Term* pivotAt = nullptr;
+    for (const Term& t : row) {
+      if (inMultiplierRow(t.equation))
+        continue;
+      const double ft = std::fabs(t.coefficient),
+                   fp = pivotAt != nullptr ? std::fabs(pivotAt->coefficient) : -1;
+      if (ft > fp || (ft == fp && t.equation < pivotAt->equation))
+        pivotAt = &t;
+    }
+    if (pivotAt == nullptr) {
+      ReportTie("\r\nNodo %d vincolato sul lato dei nodi %d e %d: ogni grado di libert\xE0 libero del lato "
+                "\xE8 in un link o ha uno spostamento imposto.",
+                heldTies[r]);
+      return false;
+    }
+    const Term pivot = *pivotAt;
+    m_pivots.push_back(pivot);
+    m_reduced.Add(row);
+    m_combines.Add(combines[r]);
     const int slot = static_cast<int>(expressions.size());
     std::vector<Term> expression;
     for (const Term& t : row)
@@ -439,6 +498,13 @@ void TTieElimination::EliminateHeld(const TFemModel& model, const TFemTimeSchema
     for (int user : users) {
       if (user >= 0 && static_cast<size_t>(user) <= r)
         continue;
+      if (user >= 0) {
+        double factor = 0.0;
+        for (const Term& t : held[size_t(user)])
+          if (t.equation == pivot.equation)
+            factor += t.coefficient;
+        Merge(combines[size_t(user)], -factor / pivot.coefficient, combines[r]);
+      }
       Substitute(user < 0 ? expressions[size_t(-1 - user)] : held[size_t(user)], pivot.equation, expression);
       for (const Term& t : expression)
         namedIn[size_t(t.equation)].push_back(user);
@@ -458,6 +524,7 @@ void TTieElimination::EliminateHeld(const TFemModel& model, const TFemTimeSchema
     std::sort(named.begin(), named.end());
     named.erase(std::unique(named.begin(), named.end()), named.end());
   }
+  return true;
 }
 
 void TTieElimination::JoinHeldEnds(TGraphElement& graph) const
@@ -605,6 +672,42 @@ void TTieElimination::Expand(TMatrix& solution) const
         u += m_terms[size_t(k)].coefficient * solution(m_terms[size_t(k)].equation, c);
       solution(h, c) = u;
     }
+  }
+}
+
+void TTieElimination::GatherReactions(TMatrix& forces, int column) const
+{
+  if (m_tied.empty() || column < 0 || column >= forces.Cols())
+    return;
+  const int rows = forces.Rows();
+  auto at = [&](int row) -> double* { return row >= 0 && row < rows ? &forces(row, column) : nullptr; };
+  auto add = [&](const Term* begin, const Term* end, double factor) {
+    for (const Term* t = begin; t != end; ++t)
+      if (double* f = at(t->equation))
+        *f += factor * t->coefficient;
+  };
+  // What the tied node's free freedoms take goes to the ends.
+  for (size_t s = 0; s + 1 < m_own.first.size(); ++s)
+    if (double* f = at(m_tied[s])) {
+      const double v = *f;
+      *f = 0.0;
+      add(m_own.Begin(s), m_own.End(s), v);
+    }
+  // The ends' free freedoms are left with what the held rows hold the side
+  // with: each reduced row's share from its pivot, in the order taken.
+  std::vector<double> holding(m_heldReaction.size(), 0.0);
+  for (size_t r = 0; r < m_pivots.size(); ++r) {
+    const double* f = at(m_pivots[r].equation);
+    const double share = f != nullptr ? *f / m_pivots[r].coefficient : 0.0;
+    add(m_reduced.Begin(r), m_reduced.End(r), -share);
+    for (const Term* t = m_combines.Begin(r); t != m_combines.End(r); ++t)
+      holding[size_t(t->equation)] += share * t->coefficient;
+  }
+  // The held freedom carries it, less what its held ends carry of it.
+  for (size_t k = 0; k < holding.size(); ++k) {
+    if (double* f = at(m_heldReaction[k]))
+      *f += holding[k];
+    add(m_heldEnds.Begin(k), m_heldEnds.End(k), -holding[k]);
   }
 }
 

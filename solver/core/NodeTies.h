@@ -6,6 +6,7 @@
 // multiplier row is added.
 #pragma once
 
+#include <cstddef>
 #include <unordered_map>
 #include <vector>
 
@@ -14,6 +15,7 @@ namespace Tarq {
 class TFemModel;
 class TFemTimeSchema;
 class TGraphElement;
+class TGraphLink;
 class TMatrix;
 class TSolSparseMatrix;
 
@@ -88,8 +90,12 @@ public:
   // a plate's; or when a link names a tied node. A held freedom whose
   // side's expression names only held freedoms of the ends holds as its
   // side does; one whose side moves holds the side there: its expression
-  // is kept at nought by taking one more free freedom of the ends away.
-  bool Build(const TFemModel& model, int freeCount, const TFemTimeSchema* scheme);
+  // is kept at nought by taking one more free freedom of the ends away:
+  // never one that a multiplier row (a link, an enforced value) names, as
+  // that row would then name freedoms outside its pattern. False when every
+  // such freedom is named by one.
+  bool Build(const TFemModel& model, int freeCount, const TFemTimeSchema* scheme,
+             const TGraphLink* links = nullptr);
   bool Empty() const { return m_tied.empty(); }
   // Every node a tied node shares an element with, and the tied node's
   // ends, become neighbours of the ends: the entries the elimination
@@ -106,6 +112,13 @@ public:
   void FoldLoads(TMatrix& loads) const;
   // The tied equations' values from their ends' in every column.
   void Expand(TMatrix& solution) const;
+  // The node forces of a column (every equation's row, held ones at their
+  // number's magnitude) as the supports meet them: what a tied node's free
+  // freedoms take is passed to its side's ends, and what a held freedom of
+  // a tied node holds its side with is added to that freedom's reaction
+  // (and taken from the held ends its side's value names). Free freedoms
+  // of the ends are then in balance, as in a mesh without ties.
+  void GatherReactions(TMatrix& forces, int column) const;
 
   struct Term {
     int equation;
@@ -115,9 +128,22 @@ public:
 private:
   // Takes away an end freedom for each held row (kept at nought), written
   // into the expressions (with the node each belongs to) and into m_named.
-  void EliminateHeld(const TFemModel& model, const TFemTimeSchema* scheme,
-                     std::vector<std::vector<Term>>& held, std::vector<std::vector<Term>>& expressions,
-                     std::vector<int>& owners);
+  bool EliminateHeld(const TFemModel& model, const TFemTimeSchema* scheme, const TGraphLink* links,
+                     std::vector<std::vector<Term>>& held, const std::vector<TFemNodeTie>& heldTies,
+                     std::vector<std::vector<Term>>& expressions, std::vector<int>& owners);
+
+  // Rows of terms (equation or node-force row, coefficient) stored together.
+  struct Rows {
+    std::vector<int> first{0};
+    std::vector<Term> terms;
+    void Add(const std::vector<Term>& row)
+    {
+      terms.insert(terms.end(), row.begin(), row.end());
+      first.push_back(static_cast<int>(terms.size()));
+    }
+    const Term* Begin(std::size_t r) const { return terms.data() + first[r]; }
+    const Term* End(std::size_t r) const { return terms.data() + first[r + 1]; }
+  };
 
   // Tied equations, and for each the range of its terms.
   std::vector<int> m_tied;
@@ -128,6 +154,18 @@ private:
   // With freedoms taken away for held ones: each node with tied equations
   // and the nodes those are expressed in.
   std::unordered_map<int, std::vector<int>> m_named;
+
+  // For the reactions. The first m_own.first.size() - 1 tied equations'
+  // side values over every end freedom with a row (held ones too).
+  Rows m_own;
+  // Each held row: its freedom's node-force row, the terms of its held end
+  // freedoms; and, in the order taken, each row as it was reduced (free
+  // equations only) with its pivot, and which held rows it combines.
+  std::vector<int> m_heldReaction;
+  Rows m_heldEnds;
+  std::vector<Term> m_pivots;
+  Rows m_reduced;
+  Rows m_combines;
 };
 
 } // namespace Tarq

@@ -509,7 +509,7 @@ bool TStaticProblem::NumberEquations()
   const int elements = model.GetElementCount(-1);
   for (int i = 0; i < elements; ++i)
     model.GetElementByIndex(i)->ComputeBandwidth(scheme);
-  if (!m_ties.Build(model, m_freeCount, scheme))
+  if (!m_ties.Build(model, m_freeCount, scheme, linkGraph.get()))
     return false;
   if (elementGraph)
     m_ties.JoinHeldEnds(*elementGraph);
@@ -765,6 +765,8 @@ bool TStaticProblem::ComputeResults()
       for (const auto& link : model.links)
         if (link)
           link->AddReactions(m_loads, m_nodeForces, c);
+    for (int c = first; c < last; ++c)
+      m_ties.GatherReactions(m_nodeForces, c);
     // Every case before `last` has its results: the slices of a solve in
     // files come in the order of their cases.
     TellSolveProgress(m_progressBase + m_loads.Cols() + last, ProgressSteps());

@@ -282,10 +282,18 @@ TARQ_API int ModelAPI_SetLink(int link, int kind, int* nodes, int freedoms);
 // side holds still too (every freedom of the ends that the side's value
 // there takes is restrained); where the side moves, the solve keeps the
 // side's value at the node at nought (one free freedom of the ends follows
-// from the others), so that the node and its side stand still together. An
-// enforced value or a restraint in axes of its own on a tied node answers 25
+// from the others), so that the node and its side stand still together. The
+// freedom taken is never one that a link or an enforced value names; where
+// every free freedom of the side's value at the node is named by one, the
+// solve fails (12, "Nodo N vincolato sul lato ..."). The reactions of a tied
+// model (ModelAPI_NodeResult, block 1) are the supports' alone: what a tied
+// node's free freedoms carry passes to its side's ends, and a restrained
+// tied node carries what it holds its side there with, so that the nodes no
+// support holds (tied nodes and ends among them) carry nothing and the
+// reactions balance the loads. An enforced value or a restraint in axes of
+// its own on a tied node answers 25
 // (ModelAPI_AddAttribute, ModelAPI_SetAttribute), as a link naming it
-// (ModelAPI_SetLink); one given before the tie fails the solve (12). A solve
+// (ModelAPI_SetLink), each with a line naming the node; one given before the tie fails the solve (12). A solve
 // whose tie no longer holds (a node moved off its side or gone, a side no
 // longer a plate's) fails (12), each with its text. Codes: 7 for a node the
 // model does not hold; 25 for an end named twice, the node on neither, a
@@ -305,13 +313,13 @@ TARQ_API int ModelAPI_SetTimeTable(int count, int* steps, double* increments);
 // case); 7 for a restraint, spring or mass in a coordinate system (the table argument) the model does not
 // hold (0, the global one, always); 23 for a node temperature or plate edge film naming a value table the
 // model does not hold (-1: none); 1 for a kind that keeps values given none, and for values the kind cannot
-// hold: a value it keeps that is not a finite number (a load, its place, a support, a prescribed value), a node
-// force (kind 5) whose count values[1] is not the number of freedoms of its mask values[0] (1 to
-// 4095), a node temperature kind values[0] not 0-4, a beam distributed load direction values[0] not 0-2 or
-// 128-130, a plate face load type values[0] not 1 or 2, a plate point load code values[0] not a whole number
-// an int holds. 25 for an enforced value or a restraint in a coordinate system of its own on a tied node
-// (ModelAPI_AddTie). Beam and plate kinds 0 and 1 (angle and offset) go to the element itself. flags may be null
-// where the kind has none; id is not written.
+// hold: a value it keeps that is not a finite number (a load, its place, a support, a prescribed value), a
+// node force (kind 5) whose count values[1] is not the number of freedoms of its mask values[0] (1 to 4095),
+// a node temperature kind values[0] not 0-4, a beam distributed load direction values[0] not 0-2 or 128-130,
+// a plate face load type values[0] not 1 or 2, a plate point load code values[0] not a whole number an int
+// holds. 25 for an enforced value or a restraint in a coordinate system of its own on a tied node
+// (ModelAPI_AddTie). Beam and plate kinds 0 and 1 (angle and offset) go to the element itself. flags may be
+// null where the kind has none; id is not written.
 TARQ_API int ModelAPI_AddAttribute(int entity, int index, int kind, int sub, int loadCase, double* values,
                                    bool* flags, int table, int* id);
 // With the checks of ModelAPI_AddAttribute on the new data: a refused

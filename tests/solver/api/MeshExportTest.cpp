@@ -492,6 +492,46 @@ TEST(MeshExport, BadInputEndsWithItsCode)
       2001);
 }
 
+int g_stopAsks = 0;
+bool CountStopAsks()
+{
+  ++g_stopAsks;
+  return false;
+}
+
+// The cap of 4,000,000 triangles, judged from the spacings before any
+// meshing: a 100 m square at a spacing whose equilateral triangles would
+// number a hundredth more than the cap is refused with no mesh left and the
+// stop function (asked while the regions are refined) never asked; the same
+// spacing on a 5 m square meshes, asking it.
+TEST(MeshExport, TriangleCapAnsweredBeforeMeshing)
+{
+  const double h = std::sqrt(100.0 * 100.0 / (std::sqrt(3.0) / 4 * 1.01 * 4.0e6));
+  const struct {
+    const char* name;
+    double side;
+    int code;
+  } cases[] = {{"past the cap", 100, 1013}, {"a twentieth of the side", 5, 0}};
+  ASSERT_EQ(ModelAPI_StopProcess(&CountStopAsks), 0);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    GeoSession session;
+    g_stopAsks = 0;
+    EXPECT_EQ(Build({{{Square(0, 0, c.side)}, {}, {}}}, h, 1), c.code);
+    int n = 0;
+    if (c.code != 0) {
+      EXPECT_EQ(g_stopAsks, 0);
+      EXPECT_EQ(MeshAPI_GetNumCoord(0, &n), 1007);
+    } else {
+      EXPECT_GT(g_stopAsks, 0);
+      EXPECT_EQ(MeshAPI_GetNumElement(0, &n), 0);
+      // The estimate is near what is made: (5 / 100)² of 1.01 times the cap.
+      EXPECT_NEAR(n, 1.01 * 4.0e6 / 400, 0.05 * 1.01 * 4.0e6 / 400);
+    }
+  }
+  ModelAPI_StopProcess(nullptr);
+}
+
 // Export codes, one row each.
 TEST(MeshExport, ExportCodes)
 {

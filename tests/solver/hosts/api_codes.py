@@ -352,6 +352,15 @@ rows = [
     ("ModelAPI_AddTie", "the node and its side stand still together", tied,
      lambda: lib.ModelAPI_AddAttribute(0, 6, 0, 0, 0, doubles(), flags(0, 0, 1), 0, None)
      or lib.ModelAPI_SolveProblem(results), 0),
+    ("ModelAPI_AddTie", "never one that a link or an enforced value names", tied,
+     lambda: lib.ModelAPI_AddAttribute(0, 6, 0, 0, 0, doubles(), flags(0, 0, 1), 0, None)
+     or lib.ModelAPI_AddAttribute(0, 1, 0, 0, 0, doubles(0, 0, -1e-3), flags(0, 0, 1), 0, None)
+     or lib.ModelAPI_SolveProblem(results), 0),
+    ("ModelAPI_AddTie", "every free freedom of the side's value at the node is named by one", tied,
+     lambda: lib.ModelAPI_AddAttribute(0, 6, 0, 0, 0, doubles(), flags(0, 0, 1), 0, None)
+     or first_failure(*[lib.ModelAPI_AddAttribute(0, end, 0, 0, 0, doubles(0, 0, -1e-3, 1e-4, 1e-4),
+                                                  flags(0, 0, 1, 1, 1), 0, None) for end in (1, 2)])
+     or lib.ModelAPI_SolveProblem(results), 12),
     ("ModelAPI_AddTie", "holds where the side holds still too", tied,
      lambda: lib.ModelAPI_SolveProblem(results), 0),
     ("ModelAPI_AddTie", "ModelAPI_Save writes them", tied,

@@ -469,6 +469,26 @@ void Collect(const char* text)
   g_output += text;
 }
 
+// A support of the node in the freedoms, with a value (enforced) or none.
+int Restrain(const Api& api, int node, std::initializer_list<int> freedoms, double value = 0)
+{
+  double values[12] = {};
+  bool flags[12] = {};
+  for (int f : freedoms)
+    flags[f] = true, values[f] = value;
+  int id = 0;
+  return api.addAttribute(kNode, node, kRestraint, 0, 0, values, flags, 0, &id);
+}
+
+// One value of a node of the open results: block 0 the displacements, 1
+// the reactions.
+double NodeValue(const Api& api, int node, int block, int freedom)
+{
+  double values[8] = {};
+  EXPECT_EQ(api.nodeResult(node, block, 0, values), 0);
+  return values[freedom];
+}
+
 // A support, an enforced value or a link on a tied node: a support holds its
 // side there too (the strip propped at its hanging nodes bends as the fine
 // mesh propped at the same points), the others are refused.
@@ -482,12 +502,19 @@ TEST_F(NodeTies, ConstraintsOnTiedNodes)
     return api.solve(path.c_str());
   };
   auto restrain = [&](int node, std::initializer_list<int> freedoms, double value = 0) {
-    double values[12] = {};
-    bool flags[12] = {};
-    for (int f : freedoms)
-      flags[f] = true, values[f] = value;
-    int id = 0;
-    return api.addAttribute(kNode, node, kRestraint, 0, 0, values, flags, 0, &id);
+    return Restrain(api, node, freedoms, value);
+  };
+  // The strip with the first tie's ends and node restrained: its tie.
+  auto heldSide = [&](std::initializer_list<int> endFreedoms, double endValue,
+                      std::initializer_list<int> nodeFreedoms) {
+    EXPECT_EQ(api.init(), 0);
+    Strip strip(api, false);
+    strip.Build(mesh, true);
+    const auto t = strip.tied.front();
+    for (int end : {t.first, t.second})
+      EXPECT_EQ(restrain(end, endFreedoms, endValue), 0);
+    EXPECT_EQ(restrain(t.node, nodeFreedoms), 0);
+    return t;
   };
   {
     SCOPED_TRACE("a support where the side moves");
@@ -549,9 +576,15 @@ TEST_F(NodeTies, ConstraintsOnTiedNodes)
     Strip strip(api, false);
     strip.Build(mesh, true);
     const auto t = strip.tied.front();
+    // Each refusal says which node and why.
+    const std::string named = "Nodo " + std::to_string(t.node + 1) + " legato al lato di una piastra";
+    g_output.clear();
     EXPECT_EQ(restrain(t.node, {2}, -0.001), 25);
+    EXPECT_NE(g_output.find(named + ": non ammette uno spostamento imposto"), std::string::npos) << g_output;
+    g_output.clear();
     int pair[2] = {t.first, t.node};
     EXPECT_EQ(api.setLink(0, 1, pair, 4), 25);
+    EXPECT_NE(g_output.find(named + ": un link"), std::string::npos) << g_output;
     ASSERT_EQ(solve(), 0);
   }
   {
@@ -568,14 +601,17 @@ TEST_F(NodeTies, ConstraintsOnTiedNodes)
     EXPECT_NE(g_output.find("Nodo " + std::to_string(first + 1) + " legato"), std::string::npos) << g_output;
   }
   {
+    SCOPED_TRACE("a support whose side's every free freedom is enforced");
+    // Nothing is left for the support to hold the side with: the links and
+    // enforced values bind whatever the side's value there names.
+    const auto t = heldSide({2, 3, 4}, -0.001, {2});
+    EXPECT_EQ(solve(), 12);
+    EXPECT_NE(g_output.find("Nodo " + std::to_string(t.node + 1) + " vincolato sul lato"), std::string::npos)
+        << g_output;
+  }
+  {
     SCOPED_TRACE("a support where the side is held");
-    ASSERT_EQ(api.init(), 0);
-    Strip strip(api, false);
-    strip.Build(mesh, true);
-    const auto t = strip.tied.front();
-    for (int end : {t.first, t.second})
-      ASSERT_EQ(restrain(end, {0, 1, 2, 3, 4, 5}), 0);
-    ASSERT_EQ(restrain(t.node, {0, 1, 2, 3, 4, 5}), 0);
+    const auto t = heldSide({0, 1, 2, 3, 4, 5}, 0, {0, 1, 2, 3, 4, 5});
     ASSERT_EQ(solve(), 0);
     int cases = 0;
     ASSERT_EQ(api.openResults(path.c_str(), 0, &cases), 0);
@@ -647,6 +683,160 @@ TEST_F(NodeTies, ValuesThatAreNoNumbers)
   g_output.clear();
   EXPECT_EQ(api.solve(path.c_str()), 12);
   EXPECT_NE(g_output.find("Soluzione non finita"), std::string::npos) << g_output;
+  api.stdOut(nullptr);
+}
+
+// What the supports of a tied strip carry: the vertical reactions balance
+// the loads; a node no support holds (tied nodes and their sides' ends
+// among them) carries nothing, as in a mesh without ties; a prop at a
+// hanging node carries what the same prop carries on the strip of fine
+// plates throughout (its side's share included).
+TEST_F(NodeTies, ReactionsBalanceTheLoad)
+{
+  const std::vector<SPatch> fine = {{0, 0, 4, 1, 16, 4}};
+  // The tip's line force and a pressure on every plate, tied nodes' ones too.
+  constexpr double kPressure = 5000;
+  const double load = kForce + kPressure * kSpan * kWidth;
+  const struct {
+    const char* name;
+    std::vector<SPatch> patches;
+    bool propped;
+  } meshes[] = {
+      {"refined past mid-span", {{0, 0, 2, 1, 4, 2}, {2, 0, 4, 1, 8, 4}}, false},
+      // Tied nodes next to the clamp: their sides' clamped ends take a share.
+      {"refined along one side", {{0, 0, 4, 0.5, 8, 1}, {0, 0.5, 4, 1, 16, 2}}, false},
+      {"a refined patch",
+       {{0, 0, 1, 1, 2, 2}, {1, 0, 3, 0.5, 4, 1}, {1, 0.5, 3, 1, 8, 2}, {3, 0, 4, 1, 2, 2}},
+       false},
+      {"propped at its hanging nodes", {{0, 0, 2, 1, 4, 2}, {2, 0, 4, 1, 8, 4}}, true},
+  };
+  for (const auto& mesh : meshes) {
+    SCOPED_TRACE(mesh.name);
+    double props[2][2] = {};
+    for (int refined = 0; refined < 2; ++refined) {
+      ASSERT_EQ(api.init(), 0);
+      Strip strip(api, false);
+      strip.Build(refined != 0 ? mesh.patches : fine, refined != 0, kPressure);
+      ASSERT_EQ(strip.tied.empty(), refined == 0);
+      const int propped[2] = {strip.NodeAt(2, 0.25), strip.NodeAt(2, 0.75)};
+      for (int k = 0; mesh.propped && k < 2; ++k)
+        ASSERT_EQ(Restrain(api, propped[k], {2}), 0);
+      ASSERT_EQ(api.setProblem(0, 0xffff), 0);
+      ASSERT_EQ(api.solve(path.c_str()), 0);
+      int cases = 0;
+      ASSERT_EQ(api.openResults(path.c_str(), 0, &cases), 0);
+      int count = 0;
+      ASSERT_EQ(api.numElement(kNode, &count), 0);
+      double vertical = 0;
+      for (int n = 0; n < count; ++n) {
+        vertical += NodeValue(api, n, 1, 2);
+        const bool held = strip.Span(n) == 0 || (mesh.propped && (n == propped[0] || n == propped[1]));
+        if (held)
+          continue;
+        SCOPED_TRACE(n);
+        // Round-off of forces of a kilonewton, moments of kilonewton-metres.
+        for (int f : {2, 3, 4})
+          EXPECT_LT(std::fabs(NodeValue(api, n, 1, f)), 1e-9 * load * kSpan);
+      }
+      EXPECT_NEAR(vertical, load, 1e-9 * load);
+      for (int k = 0; mesh.propped && k < 2; ++k)
+        props[refined][k] = NodeValue(api, propped[k], 1, 2);
+      api.closeResults();
+    }
+    // The props carry the propped cantilever's P (3 L - a) / 2 a = 2.5 P
+    // for the tip's force and 3 w (6 L² - 4 L a + a²) / 24 a = 4.25 w for
+    // the pressure (a = 2 m to the props), each half; the meshes differ only
+    // in the plates short of the props.
+    const double beam = 2.5 * kForce + 4.25 * kPressure * kWidth;
+    for (int k = 0; mesh.propped && k < 2; ++k) {
+      EXPECT_NEAR(props[0][k], beam / 2, 0.01 * beam / 2);
+      // The pressure on the larger plates there reaches the props through
+      // their coarser shape: a few parts in a thousand.
+      EXPECT_NEAR(props[1][k], props[0][k], 5e-3 * props[0][k]);
+    }
+  }
+}
+
+// An enforced value or a link on the ends of sides whose hanging nodes are
+// held: the tied strip solves as the strip of fine plates throughout with
+// the same supports and link. The freedom that each held node's row takes
+// away is one that neither the enforced values nor the link name.
+TEST_F(NodeTies, SettlementsAndLinksOnHeldSides)
+{
+  const std::vector<SPatch> mesh = {{0, 0, 2, 1, 4, 2}, {2, 0, 4, 1, 8, 4}};
+  const std::vector<SPatch> fine = {{0, 0, 4, 1, 16, 4}};
+  const double inertia = kWidth * std::pow(kThickness, 3) / 12;
+  const double freeTip = kForce * std::pow(kSpan, 3) / (3 * kModulus * inertia);
+  const double settlement = 0.001;
+  const struct {
+    const char* name;
+    std::function<void(Strip&)> support;
+    // How near the tips must come: against the tip of the first strip, or
+    // of the free cantilever where the tip hardly moves.
+    double tipTolerance;
+    bool againstFreeTip;
+    // What the beam's prop at the line carries (0: not worked out).
+    double beamLine;
+  } cases[] = {
+      // The line at mid-span settles as one and is held level across (its
+      // hanging nodes in the slope along the side, whose row names the
+      // ends' settled deflections most): the strip is the beam with a
+      // settled prop on both meshes.
+      {"a settled line",
+       [&](Strip& strip) {
+         for (double r : {0.25, 0.75})
+           ASSERT_EQ(Restrain(api, strip.NodeAt(2, r), {3}), 0);
+         for (double r : {0.0, 0.5, 1.0})
+           ASSERT_EQ(Restrain(api, strip.NodeAt(2, r), {2}, -settlement), 0);
+       },
+       // P (3 L - a) / 2 a - 3 E I d / a³: 2.5 kN up, 7.5 kN down.
+       0.02, false, kForce * (3 * kSpan - 2) / 4 - 3 * kModulus * inertia * settlement / 8},
+      // Propped at the hanging nodes, the tip's middle linked to the sides'
+      // shared end: the tip stays near the line's level.
+      {"a link from the line to the tip",
+       [&](Strip& strip) {
+         for (double r : {0.25, 0.75})
+           ASSERT_EQ(Restrain(api, strip.NodeAt(2, r), {2}), 0);
+         int pair[2] = {strip.NodeAt(2, 0.5), strip.NodeAt(4, 0.5)};
+         ASSERT_EQ(api.setLink(0, 1, pair, 4), 0);
+       },
+       0.02, true, 0},
+  };
+  ASSERT_EQ(api.stdOut(Collect), 0);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    double tips[2] = {}, line[2] = {};
+    for (int refined = 0; refined < 2; ++refined) {
+      ASSERT_EQ(api.init(), 0);
+      Strip strip(api, false);
+      strip.Build(refined != 0 ? mesh : fine, refined != 0);
+      c.support(strip);
+      g_output.clear();
+      ASSERT_EQ(api.setProblem(0, 0xffff), 0);
+      ASSERT_EQ(api.solve(path.c_str()), 0) << g_output;
+      int cases = 0;
+      ASSERT_EQ(api.openResults(path.c_str(), 0, &cases), 0);
+      tips[refined] = strip.TipDeflection();
+      int count = 0;
+      ASSERT_EQ(api.numElement(kNode, &count), 0);
+      double vertical = 0;
+      for (int n = 0; n < count; ++n) {
+        const double r = NodeValue(api, n, 1, 2);
+        vertical += r;
+        if (strip.Span(n) == 2)
+          line[refined] += r;
+      }
+      EXPECT_NEAR(vertical, kForce, 1e-9 * kForce);
+      api.closeResults();
+    }
+    EXPECT_NEAR(tips[1], tips[0], c.tipTolerance * std::fabs(c.againstFreeTip ? freeTip : tips[0]));
+    // The line carries the same on both meshes, more than the tip's force.
+    EXPECT_GT(std::fabs(line[0]), kForce);
+    EXPECT_NEAR(line[1], line[0], 0.01 * std::fabs(line[0]));
+    if (c.beamLine != 0) {
+      EXPECT_NEAR(line[1], c.beamLine, 0.01 * std::fabs(c.beamLine));
+    }
+  }
   api.stdOut(nullptr);
 }
 
