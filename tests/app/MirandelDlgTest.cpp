@@ -2352,9 +2352,7 @@ TEST_F(MirandelDlgTest, ReportExportRefusedNamesTheFileAndTheCause)
          small.rlim_cur = 4096;
          return ::setrlimit(RLIMIT_FSIZE, &small) == 0;
        },
-       [&] {
-         ::setrlimit(RLIMIT_FSIZE, &unlimited);
-       }},
+       [&] { ::setrlimit(RLIMIT_FSIZE, &unlimited); }},
       {"Permission denied", locked,
        [&] {
          if (!root)
