@@ -2,7 +2,6 @@
 // language: never a singular matrix, never the solver's Italian. The solve
 // runs in a process of its own whose address space is capped (RLIMIT_AS)
 // once the model is built, as a user's machine would run short.
-#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,19 +15,22 @@
 
 #include "SlabAnalysisFixture.h"
 #include "slab/SolverModel.h"
+#include "support/CappedRerun.h"
 #include "support/ScratchFolder.h"
-
-extern char** environ;
 
 namespace {
 
 using namespace SlabTest;
 
-// Set in the capped process: the file its answer goes to.
+// Set in the capped process: the file its answer goes to, and the road of
+// the solve ("blocks", the program's own, or "files").
 constexpr const char* kAnswerVariable = "MIRANDEL_SOLVE_UNDER_MEMORY_LIMIT";
+constexpr const char* kRoadVariable = "MIRANDEL_SOLVE_UNDER_MEMORY_LIMIT_ROAD";
 // Room the solve gets beyond what the process holds with its model built:
-// the solver's model and pattern fit, the load cases' arrays do not.
-constexpr long kRoom = 48L << 20;
+// the solver's model and pattern and the envelopes fit, the load cases'
+// arrays do not (a block of them takes some 150 MB, every case at once
+// more).
+constexpr long kRoom = 96L << 20;
 
 long AddressSpaceBytes()
 {
@@ -66,10 +68,8 @@ TEST_F(SolveUnderMemoryLimit, SaysNotEnoughMemory)
       _exit(2);
     // Memory is what runs short here, not the disk the results would take.
     SetSlabFreeSpace(std::int64_t(1) << 50);
-    // With result files: without, the envelopes the solve holds are taken
-    // by operator new, on which AddressSanitizer ends the process instead
-    // of throwing when the cap refuses them.
-    TResultFilesRoad road;
+    const char* road = std::getenv(kRoadVariable);
+    SetSlabSolveWritesResultFiles(road != nullptr && std::string(road) == "files");
     if (m_model->BuildSolverModel(0) != 1) {
       std::fprintf(answer, "build: %s", m_model->Analysis.LastMessage.c_str());
       std::fclose(answer);
@@ -84,42 +84,28 @@ TEST_F(SolveUnderMemoryLimit, SaysNotEnoughMemory)
     std::fclose(answer);
     _exit(0);
   }
-  // This process: the same test once more in a capped process of its own.
-  // Under AddressSanitizer an allocation refused must come back empty, as
-  // it does without it, not end the process.
-  TestSupport::ScratchFolder scratch;
-  const std::string answerPath = scratch / "answer.txt";
-  std::vector<std::string> environment;
-  for (char** e = environ; *e != nullptr; ++e)
-    if (std::string(*e).rfind("ASAN_OPTIONS=", 0) != 0)
-      environment.emplace_back(*e);
-  const char* asan = std::getenv("ASAN_OPTIONS");
-  environment.push_back(std::string("ASAN_OPTIONS=") + (asan != nullptr ? std::string(asan) + ":" : "") +
-                        "allocator_may_return_null=1");
-  environment.push_back(std::string(kAnswerVariable) + "=" + answerPath);
-  std::vector<char*> envp;
-  for (std::string& e : environment)
-    envp.push_back(e.data());
-  envp.push_back(nullptr);
-  const testing::TestInfo& info = *testing::UnitTest::GetInstance()->current_test_info();
-  std::string self = "/proc/self/exe",
-              filter = std::string("--gtest_filter=") + info.test_suite_name() + "." + info.name();
-  char* argv[] = {self.data(), filter.data(), nullptr};
-  pid_t child = 0;
-  ASSERT_EQ(posix_spawn(&child, self.c_str(), nullptr, nullptr, argv, envp.data()), 0);
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status)) << "the capped process ended by signal " << WTERMSIG(status);
-  std::ifstream in(answerPath);
-  const std::string answer((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  ASSERT_EQ(WEXITSTATUS(status), 0) << answer;
-  ASSERT_EQ(answer.rfind("0\n", 0), 0u) << "solved within the cap: " << answer;
-  const std::string message = answer.substr(2);
-  EXPECT_NE(message.find("not enough memory"), std::string::npos) << message;
-  EXPECT_EQ(message.find("singular"), std::string::npos) << message;
-  // The window speaks English: none of the solver's own texts.
-  for (const char* italian : {"Matrice", "singolare", "Problema", "Memoria", "risolto"})
-    EXPECT_EQ(message.find(italian), std::string::npos) << message;
+  // This process: the same test once more in a capped process of its own,
+  // on each road. Under AddressSanitizer an allocation refused must come
+  // back empty, as it does without it, not end the process.
+  for (const char* road : {"blocks", "files"}) {
+    SCOPED_TRACE(road);
+    TestSupport::ScratchFolder scratch;
+    const std::string answerPath = scratch / "answer.txt";
+    const int status = TestSupport::RerunThisTest(
+        {}, {std::string(kAnswerVariable) + "=" + answerPath, std::string(kRoadVariable) + "=" + road});
+    ASSERT_NE(status, -1);
+    ASSERT_TRUE(WIFEXITED(status)) << "the capped process ended by signal " << WTERMSIG(status);
+    std::ifstream in(answerPath);
+    const std::string answer((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(WEXITSTATUS(status), 0) << answer;
+    ASSERT_EQ(answer.rfind("0\n", 0), 0u) << "solved within the cap: " << answer;
+    const std::string message = answer.substr(2);
+    EXPECT_NE(message.find("not enough memory"), std::string::npos) << message;
+    EXPECT_EQ(message.find("singular"), std::string::npos) << message;
+    // The window speaks English: none of the solver's own texts.
+    for (const char* italian : {"Matrice", "singolare", "Problema", "Memoria", "risolto"})
+      EXPECT_EQ(message.find(italian), std::string::npos) << message;
+  }
 }
 
 } // namespace

@@ -7,7 +7,6 @@
 // user's machine would run short.
 #include <gtest/gtest.h>
 
-#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,9 +19,8 @@
 #include <vector>
 
 #include "LoadedLibrary.h"
+#include "support/CappedRerun.h"
 #include "support/ScratchFolder.h"
-
-extern char** environ;
 
 namespace {
 
@@ -153,36 +151,15 @@ Answer SolveInCappedProcess(const std::string& road, long room)
 {
   TestSupport::ScratchFolder scratch;
   const std::string answerPath = scratch / "answer.txt";
-  std::vector<std::string> environment;
-  for (char** e = environ; *e != nullptr; ++e)
-    if (std::string(*e).rfind("ASAN_OPTIONS=", 0) != 0 &&
-        std::string(*e).rfind("OPENBLAS_NUM_THREADS=", 0) != 0 &&
-        std::string(*e).rfind("OMP_NUM_THREADS=", 0) != 0)
-      environment.emplace_back(*e);
-  const char* asan = std::getenv("ASAN_OPTIONS");
-  environment.push_back(std::string("ASAN_OPTIONS=") + (asan != nullptr ? std::string(asan) + ":" : "") +
-                        "allocator_may_return_null=1:quarantine_size_mb=0");
   // Threads that the library's arithmetic would start under the cap, whose
   // stacks the cap may refuse, stay out of what is weighed.
-  environment.push_back("OPENBLAS_NUM_THREADS=1");
-  environment.push_back("OMP_NUM_THREADS=1");
-  environment.push_back(std::string(kRoadVariable) + "=" + road);
-  environment.push_back(std::string(kAnswerVariable) + "=" + answerPath);
-  environment.push_back(std::string(kRoomVariable) + "=" + std::to_string(room));
-  std::vector<char*> envp;
-  for (std::string& e : environment)
-    envp.push_back(e.data());
-  envp.push_back(nullptr);
-  const testing::TestInfo& info = *testing::UnitTest::GetInstance()->current_test_info();
-  std::string self = "/proc/self/exe",
-              filter = std::string("--gtest_filter=") + info.test_suite_name() + "." + info.name();
-  char* argv[] = {self.data(), filter.data(), nullptr};
+  const int status = TestSupport::RerunThisTest({"OPENBLAS_NUM_THREADS", "OMP_NUM_THREADS"},
+                                                {"OPENBLAS_NUM_THREADS=1", "OMP_NUM_THREADS=1",
+                                                 std::string(kRoadVariable) + "=" + road,
+                                                 std::string(kAnswerVariable) + "=" + answerPath,
+                                                 std::string(kRoomVariable) + "=" + std::to_string(room)});
   Answer answer;
-  pid_t child = 0;
-  EXPECT_EQ(posix_spawn(&child, self.c_str(), nullptr, nullptr, argv, envp.data()), 0);
-  int status = 0;
-  EXPECT_EQ(waitpid(child, &status, 0), child);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+  EXPECT_TRUE(status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0)
       << road << ": the capped process ended with " << status;
   std::ifstream in(answerPath);
   in >> answer.code >> answer.blocks >> answer.cases >> answer.unread >> answer.peak;
