@@ -10,10 +10,13 @@
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -24,6 +27,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench/slab/EC2SlabScene.h"
@@ -811,15 +815,15 @@ void SlabUserWait(benchmark::State& state)
 // apart, aisles 3 m; EC2, top slab 0.05 m, automatic mesh, no live load):
 // 0 and 1, 30 × 30 m with five pairs of 10-bay rows, aligned and each pair
 // started 0.37 m further than the last; 2, 50 × 50 m with six pairs of
-// 15-bay rows, staggered; 3 and 4, 100 × 100 m with 12 and 13 pairs of
-// 30-bay rows, staggered.
+// 15-bay rows, staggered; 3, 4 and 5, 100 × 100 m with 12, 13 and two
+// pairs of 30-bay rows, staggered.
 struct SRackLayout {
   double side;
   int pairs, bays;
   double stagger;
 };
-const SRackLayout kRackLayouts[] = {
-    {30, 5, 10, 0}, {30, 5, 10, 0.37}, {50, 6, 15, 0.37}, {100, 12, 30, 0.37}, {100, 13, 30, 0.37}};
+const SRackLayout kRackLayouts[] = {{30, 5, 10, 0},      {30, 5, 10, 0.37},   {50, 6, 15, 0.37},
+                                    {100, 12, 30, 0.37}, {100, 13, 30, 0.37}, {100, 2, 30, 0.37}};
 
 std::unique_ptr<TOrvnModel> RackWarehouse(const SRackLayout& layout)
 {
@@ -844,15 +848,92 @@ std::unique_ptr<TOrvnModel> RackWarehouse(const SRackLayout& layout)
   return model;
 }
 
+// The memory a process holds, sampled while it works: its resident pages
+// and the pages of its anonymous in-memory files (memfd), which hold
+// results but are no resident pages of the process. The peak is the
+// largest sum seen, or the resident high-water mark if higher.
+class TPeakSampler {
+public:
+  TPeakSampler()
+      : m_thread([this] {
+          while (!m_done.load()) {
+            const double held = ResidentBytes() + MemfdBytes();
+            m_peak = std::max(m_peak.load(), held);
+            m_memfdPeak = std::max(m_memfdPeak.load(), MemfdBytes());
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+          }
+        })
+  {
+  }
+  ~TPeakSampler() { Stop(); }
+  void Stop()
+  {
+    m_done = true;
+    if (m_thread.joinable())
+      m_thread.join();
+  }
+  double PeakBytes() const { return std::max(m_peak.load(), PeakResidentMiB() * 1048576.0); }
+  double MemfdPeakBytes() const { return m_memfdPeak.load(); }
+
+private:
+  static double ResidentBytes()
+  {
+    std::ifstream statm("/proc/self/statm");
+    double size = 0, resident = 0;
+    statm >> size >> resident;
+    return resident * double(sysconf(_SC_PAGESIZE));
+  }
+  static double MemfdBytes()
+  {
+    double bytes = 0;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", error)) {
+      std::error_code ignored;
+      const std::string target = std::filesystem::read_symlink(entry.path(), ignored).string();
+      struct stat about = {};
+      if (target.rfind("/memfd:", 0) == 0 && stat(entry.path().c_str(), &about) == 0)
+        bytes += double(about.st_blocks) * 512.0;
+    }
+    return bytes;
+  }
+
+  std::atomic<bool> m_done{false};
+  std::atomic<double> m_peak{0}, m_memfdPeak{0};
+  std::thread m_thread;
+};
+
+// A digest of the settlement and moment envelopes, in two halves a double
+// holds exactly: two processes' envelopes compared bit for bit.
+void EnvelopeDigest(TCounters& counters)
+{
+  std::uint64_t hash = 1469598103934665603ull;
+  auto add = [&](const auto& values) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(values.data());
+    for (size_t i = 0; i < values.size() * sizeof(values[0]); ++i)
+      hash = (hash ^ bytes[i]) * 1099511628211ull;
+  };
+  const TOrvnSlabResults& results = GetSlabResults();
+  add(results.GetDZ().Max);
+  add(results.GetDZ().Min);
+  for (const auto& envelope : results.GetMoments().Env)
+    add(envelope);
+  counters["envelope_digest_high"] = double(hash >> 32);
+  counters["envelope_digest_low"] = double(hash & 0xffffffffull);
+}
+
 // Each layout in a process of its own: the plates of its automatic mesh
 // against the plain plates of that size; with solve, the wait of Solve &
-// Verify as the report page runs it (the envelopes included) and the peak
-// memory, else the peak of the model's build alone; the load cases, and
-// the bytes the process wrote (wchar: the result files, whether or not
-// they reached the disk).
-TCounters MeasureRackLayout(const SRackLayout& layout, bool solve)
+// Verify as the report page runs it (the envelopes included), its stages
+// (the model, the solve with the envelopes formed as the cases are solved,
+// the results), the peak memory (resident and in-memory files) and a
+// digest of the envelopes; else the peak of the model's build alone; the
+// load cases, the bytes the process wrote (wchar: in-memory files and
+// result files included) and those it sent to the disk (write_bytes).
+// `files` takes the road of the result files.
+TCounters MeasureRackLayout(const SRackLayout& layout, bool solve, bool files = false)
 {
   TCounters counters;
+  SetSlabSolveWritesResultFiles(files);
   auto model = RackWarehouse(layout);
   model->SetMeshSize(1, 0);
   RegisterResultComponents();
@@ -864,15 +945,28 @@ TCounters MeasureRackLayout(const SRackLayout& layout, bool solve)
   counters["mesh_m"] = size;
   counters["plain_plates"] = model->Area.Grid.CountPlates(model->Area.GetRect(), size);
   sync();
-  const double written = IoBytes("wchar:");
+  TStageClock stages;
+  model->Analysis.Progress = &stages;
+  const double written = IoBytes("wchar:"), disk = IoBytes("write_bytes:");
+  TPeakSampler sampler;
   const Clock::time_point start = Clock::now();
   const bool ok = solve ? model->SolveAndVerify().Ok : model->BuildSolverModel(0) != 0;
   counters[solve ? "wait_s" : "build_s"] = Since(start);
+  sampler.Stop();
+  stages.Close();
+  model->Analysis.Progress = nullptr;
   counters["written_MB"] = (IoBytes("wchar:") - written) / 1e6;
+  counters["disk_MB"] = (IoBytes("write_bytes:") - disk) / 1e6;
   if (!ok) {
     counters["failed"] = 1;
     counters["refused"] = 1;
     return counters;
+  }
+  if (solve) {
+    counters["model_s"] = stages.seconds[EOrvnStage::Model];
+    counters["solve_s"] = stages.seconds[EOrvnStage::Solve];
+    counters["results_s"] = stages.seconds[EOrvnStage::Results];
+    EnvelopeDigest(counters);
   }
   int plates = 0, cases = 0;
   ModelAPI_NumElement(2, &plates);
@@ -880,13 +974,18 @@ TCounters MeasureRackLayout(const SRackLayout& layout, bool solve)
   counters["plates"] = plates;
   counters["cases"] = cases;
   counters["plates_to_plain"] = plates / counters["plain_plates"];
-  counters["peak_MB"] = PeakResidentMiB() * 1048576.0 / 1e6;
+  counters["peak_MB"] = sampler.PeakBytes() / 1e6;
+  counters["memfd_peak_MB"] = sampler.MemfdPeakBytes() / 1e6;
   model->Analysis.Processor = nullptr;
   model->ClearAnalysis();
   GetSlabResults().Bind(nullptr);
   return counters;
 }
 
+// Layout, then 0 to build the model only, 1 to solve and verify, 2 to
+// solve and verify on both roads (the result files' in a process of its
+// own): the whole wait against the solve stage of the files' road, and
+// whether both roads' envelopes are the same bits.
 void SlabRackLayout(benchmark::State& state)
 {
   const SRackLayout& layout = kRackLayouts[state.range(0)];
@@ -894,8 +993,25 @@ void SlabRackLayout(benchmark::State& state)
     const TCounters counters = InChild([&] { return MeasureRackLayout(layout, state.range(1) != 0); });
     for (const auto& [name, value] : counters)
       state.counters[name] = value;
-    if (counters.count("failed"))
+    if (counters.count("failed")) {
       state.SkipWithError("the warehouse was not solved");
+      break;
+    }
+    if (state.range(1) != 2)
+      continue;
+    const TCounters files = InChild([&] { return MeasureRackLayout(layout, true, true); });
+    if (files.count("failed")) {
+      state.SkipWithError("the warehouse was not solved on the files' road");
+      break;
+    }
+    for (const char* name : {"wait_s", "solve_s", "results_s", "peak_MB", "disk_MB"})
+      state.counters[std::string("files_") + name] = files.at(name);
+    state.counters["wait_to_files_solve"] = counters.at("wait_s") / files.at("solve_s");
+    state.counters["same_envelopes"] =
+        counters.at("envelope_digest_high") == files.at("envelope_digest_high") &&
+                counters.at("envelope_digest_low") == files.at("envelope_digest_low")
+            ? 1
+            : 0;
   }
 }
 
@@ -1008,8 +1124,15 @@ BENCHMARK(ExportsRebuild)->Arg(10)->Arg(5)->Unit(benchmark::kMillisecond)->Itera
 BENCHMARK(SlabSolve)->Arg(10)->Arg(5)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(ExportsSolve)->Arg(10)->Arg(5)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(SlabUserWait)->Unit(benchmark::kSecond)->Iterations(1);
-// Layout, then 1 to solve and verify, 0 to build the model only.
-BENCHMARK(SlabRackLayout)->ArgsProduct({{0, 1, 2, 3, 4}, {0, 1}})->Unit(benchmark::kSecond)->Iterations(1);
+// Layout, then 0 to build the model only, 1 to solve and verify, 2 on
+// both roads (not for the 13 pairs, whose result files would take 144 GB).
+BENCHMARK(SlabRackLayout)
+    ->ArgsProduct({{0, 1, 2, 3, 4, 5}, {0, 1}})
+    ->Args({1, 2})
+    ->Args({2, 2})
+    ->Args({5, 2})
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1);
 // Layouts 1 (30 × 30 m) and 2 (50 × 50 m), staggered.
 BENCHMARK(SlabRackLayoutEnvelopes)->Arg(1)->Arg(2)->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(SlabRefusedMeshAdvice)->Args({1, 28})->Args({12, 28})->Args({24, 28})->Unit(benchmark::kSecond);

@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 #include <malloc.h>
 #include <omp.h>
+#include <sys/mman.h>
 
 #include <cholmod.h>
 #include <dmumps_c.h>
@@ -155,6 +156,26 @@ void SetCholmodAllocation(void* (*m)(size_t), void* (*c)(size_t, size_t), void* 
   SuiteSparse_config.realloc_func = r;
   SuiteSparse_config.free_func = f;
 #endif
+}
+
+// The work buffer the optimised BLAS maps for itself at its first blocked
+// operation in a thread (OpenBLAS: 128 MiB of address space). When the
+// address space refuses it, OpenBLAS tries again without end: the solve
+// would hang instead of failing.
+constexpr size_t kBlasWorkBufferBytes = size_t{128} << 20;
+
+// Whether the address space has room for that buffer now: asked before the
+// arithmetic that may take it, so that a shortage ends in a refusal for
+// memory. Reserving the room commits no memory, and it is given back at
+// once.
+bool RoomForBlasWork()
+{
+  void* room =
+      mmap(nullptr, kBlasWorkBufferBytes, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (room == MAP_FAILED)
+    return false;
+  munmap(room, kBlasWorkBufferBytes);
+  return true;
 }
 
 // The kit error of a CHOLMOD call that failed.
@@ -410,6 +431,8 @@ int SymmetricFactor::Factorize(int n, const int* starts, const int* rows, const 
     ForgetPattern();
   m_order = n;
 
+  if (!RoomForBlasWork())
+    return kKitNoMemory;
   SolverThreadScope oneThread;
   if (definiteCandidate) {
     const int result = FactorizeCholesky(n, starts, rows, values);
@@ -517,6 +540,8 @@ int SymmetricFactor::Solve(double* data, int count, size_t rowStride, size_t col
     return kKitInvalidInput;
   if (count <= 0)
     return kKitOk;
+  if (!RoomForBlasWork())
+    return kKitNoMemory;
   SolverThreadScope oneThread;
   const int n = m_order;
   if (m_method == kCholesky) {

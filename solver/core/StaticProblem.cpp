@@ -971,22 +971,29 @@ bool TStaticProblem::SolveInFiles(const std::vector<std::string>& paths, const s
   return true;
 }
 
-int TStaticProblem::CasesPerBlock(int64_t budget, int cases, int64_t imageBytesPerCase) const
+int TStaticProblem::SolveBlockWidth(int64_t budget, int cases) const
 {
-  // A case's right-hand side and solution, its node forces, its part of
-  // the image and its element records held while they are formed.
+  // A case's right-hand side, which becomes its solution, and its node
+  // forces: the columns of one solve.
   const int64_t rows = int64_t{m_loads.Rows()} + m_nodeForces.Rows();
-  const int64_t perCase = std::max<int64_t>(1, 8 * rows + 2 * imageBytesPerCase);
-  int64_t width = std::max<int64_t>(1, budget / perCase);
+  const int64_t width = budget / std::max<int64_t>(1, 8 * rows);
+  // Whole groups of solved sides, laid out from the first case as a solve
+  // of every case lays them: a block that cut a group would solve the
+  // whole group for its part, and a group solved at another width could
+  // give other bits.
+  const int group = TSolSparseMatrix::ColumnsPerSolve(m_loads.Rows());
+  return static_cast<int>(std::min<int64_t>(std::max<int64_t>(group, width - width % group), cases));
+}
+
+int TStaticProblem::ImageBlockWidth(int64_t budget, int solveWidth, int64_t imageBytesPerCase)
+{
+  // A case's part of the image and its element records held while they
+  // are formed.
+  int64_t width = std::max<int64_t>(1, budget / std::max<int64_t>(1, 2 * imageBytesPerCase));
   // An image is a result file: its positions are int32.
   if (imageBytesPerCase > 0)
     width = std::min(width, std::max<int64_t>(1, kMaxResultFileSize / imageBytesPerCase - 1));
-  // Blocks of whole groups of solved sides: a block that cuts a group
-  // solves it again for its own part.
-  const int group = TSolSparseMatrix::ColumnsPerSolve(m_loads.Rows());
-  if (width > group)
-    width -= width % group;
-  return static_cast<int>(std::min<int64_t>(width, cases));
+  return static_cast<int>(std::min<int64_t>(width, solveWidth));
 }
 
 bool TStaticProblem::SolveInBlocks(int64_t budget, const std::function<bool(int, int)>& block, bool& stopped)
@@ -1046,20 +1053,16 @@ bool TStaticProblem::SolveInBlocks(int64_t budget, const std::function<bool(int,
   if (!m_results->MeasureFile(oneCase))
     return fail();
   const int cases = static_cast<int>(model->loadCases.size());
-  const int width = CasesPerBlock(budget, cases, oneCase);
-  m_blockColumns = width;
+  const int solveWidth = SolveBlockWidth(budget, cases);
+  const int imageWidth = ImageBlockWidth(budget, solveWidth, oneCase);
+  m_blockColumns = solveWidth;
   m_progressCases = cases;
-  // The right-hand sides, solutions and node forces of one block at a
-  // time: the first block assembles and factorises the stiffness, the
-  // others only form their loads and solve with the factors.
-  for (int first = 0; first < cases; first += width) {
-    const int count = std::min(width, cases - first);
-    holdSlice(first, count);
-    int ignored = 0;
-    m_results = NewResultsManager();
-    if (!m_results->OpenImage(image, false, ignored) || !m_results->CreateFile() ||
-        !m_results->WriteInitialRecords())
-      return fail();
+  // The right-hand sides, solutions and node forces of one solve block at
+  // a time: the first block assembles and factorises the stiffness, the
+  // others only form their loads and solve with the factors. The results
+  // of a solve block are formed and handed over an image block at a time.
+  for (int first = 0; first < cases; first += solveWidth) {
+    const int count = std::min(solveWidth, cases - first);
     {
       const CaseBlockView view(*model, first, count);
       m_caseOffset = first;
@@ -1068,16 +1071,32 @@ bool TStaticProblem::SolveInBlocks(int64_t budget, const std::function<bool(int,
         ReportMemoryShortage();
         return false;
       }
-      if (!(first == 0 ? SolveSystem() : SolveFactorised()) || !WriteCaseResults())
+      if (!(first == 0 ? SolveSystem() : SolveFactorised()))
         return fail();
     }
-    if (!m_results->OpenImage(image, true, ignored))
-      return fail();
-    if (!block(first, count)) {
-      stopped = true;
-      return false;
+    for (int part = 0; part < count; part += imageWidth) {
+      const int held = std::min(imageWidth, count - part);
+      holdSlice(first + part, held);
+      int ignored = 0;
+      m_results = NewResultsManager();
+      if (!m_results->OpenImage(image, false, ignored) || !m_results->CreateFile() ||
+          !m_results->WriteInitialRecords())
+        return fail();
+      {
+        // The view numbers the solve block's cases from 0, as its columns.
+        const CaseBlockView view(*model, first, count);
+        holdSlice(part, held);
+        if (!WriteCaseResults())
+          return fail();
+      }
+      if (!m_results->OpenImage(image, true, ignored))
+        return fail();
+      if (!block(first + part, held)) {
+        stopped = true;
+        return false;
+      }
+      m_results->CloseResultFile();
     }
-    m_results->CloseResultFile();
   }
   return true;
 }

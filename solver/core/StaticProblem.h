@@ -152,9 +152,14 @@ protected:
   int ProgressSteps() const { return 2 * (m_progressCases > 0 ? m_progressCases : m_loads.Cols()); }
   // The resets of a new output, and its new (closed) results manager.
   bool PrepareOutput();
-  // How many of `cases` cases a block of a solve in blocks takes within
-  // `budget` bytes, a case of results weighing `imageBytesPerCase`.
-  int CasesPerBlock(int64_t budget, int cases, int64_t imageBytesPerCase) const;
+  // How many of `cases` cases a solve block of a solve in blocks takes:
+  // whole groups of solved sides whose columns fit `budget` bytes, one
+  // group at least.
+  int SolveBlockWidth(int64_t budget, int cases) const;
+  // How many cases of a solve block `solveWidth` wide an image block hands
+  // over within `budget` bytes, a case of results weighing
+  // `imageBytesPerCase`: one at least.
+  static int ImageBlockWidth(int64_t budget, int solveWidth, int64_t imageBytesPerCase);
 
   int m_freeCount = 0;
   int m_extraCount = 0;

@@ -387,8 +387,13 @@ TARQ_API int ModelAPI_SolveProblemInFiles(int files, const char* const* paths, c
 // and factorised once, and hands its results to `function` a block of load
 // cases at a time, in the order of the cases, every case of the model in
 // all (whatever ModelAPI_SetResultCases set, which it leaves as it was).
-// A block holds as many cases as keep its right-hand sides, solutions and
-// results within budgetBytes, one case at least; 0 takes 256 MiB. No result
+// The cases are solved in blocks of as many as keep their right-hand
+// sides, solutions and node forces within budgetBytes (one group of the
+// sides the solver solves together at least), and the results of each such
+// block are formed and handed over in blocks of as many as keep their
+// results within budgetBytes, one case at least; 0 takes 256 MiB. The
+// memory the solve takes beyond the factors is thus about twice the
+// budget at most. No result
 // file is written, and none is open once it has solved or failed to (a
 // refused call leaves an open result file as it was). 11 without a problem,
 // 10 for another kind of problem, 1 for a null function or a budget below

@@ -20,11 +20,15 @@ namespace {
 
 using namespace SlabTest;
 
-// Set in the capped process: the file its answer goes to.
+// Set in the capped process: the file its answer goes to, and the road of
+// the solve ("blocks", the program's own, or "files").
 constexpr const char* kAnswerVariable = "MIRANDEL_SOLVE_UNDER_MEMORY_LIMIT";
+constexpr const char* kRoadVariable = "MIRANDEL_SOLVE_UNDER_MEMORY_LIMIT_ROAD";
 // Room the solve gets beyond what the process holds with its model built:
-// the solver's model and pattern fit, the load cases' arrays do not.
-constexpr long kRoom = 48L << 20;
+// the solver's model and pattern and the envelopes fit, the load cases'
+// arrays do not (a block of them takes some 150 MB, every case at once
+// more).
+constexpr long kRoom = 96L << 20;
 
 long AddressSpaceBytes()
 {
@@ -62,10 +66,8 @@ TEST_F(SolveUnderMemoryLimit, SaysNotEnoughMemory)
       _exit(2);
     // Memory is what runs short here, not the disk the results would take.
     SetSlabFreeSpace(std::int64_t(1) << 50);
-    // With result files: without, the envelopes the solve holds are taken
-    // by operator new, on which AddressSanitizer ends the process instead
-    // of throwing when the cap refuses them.
-    TResultFilesRoad road;
+    const char* road = std::getenv(kRoadVariable);
+    SetSlabSolveWritesResultFiles(road != nullptr && std::string(road) == "files");
     if (m_model->BuildSolverModel(0) != 1) {
       std::fprintf(answer, "build: %s", m_model->Analysis.LastMessage.c_str());
       std::fclose(answer);
@@ -80,28 +82,29 @@ TEST_F(SolveUnderMemoryLimit, SaysNotEnoughMemory)
     std::fclose(answer);
     _exit(0);
   }
-  // This process: the same test once more in a capped process of its own.
-  // Under AddressSanitizer an allocation refused must come back empty, as
-  // it does without it, not end the process.
-  TestSupport::ScratchFolder scratch;
-  const std::string answerPath = scratch / "answer.txt";
-  const char* asan = std::getenv("ASAN_OPTIONS");
-  const int status = TestSupport::RunThisTestInAChild({std::string("ASAN_OPTIONS=") +
-                                                           (asan != nullptr ? std::string(asan) + ":" : "") +
-                                                           "allocator_may_return_null=1",
-                                                       std::string(kAnswerVariable) + "=" + answerPath});
-  ASSERT_NE(status, -1);
-  ASSERT_TRUE(WIFEXITED(status)) << "the capped process ended by signal " << WTERMSIG(status);
-  std::ifstream in(answerPath);
-  const std::string answer((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  ASSERT_EQ(WEXITSTATUS(status), 0) << answer;
-  ASSERT_EQ(answer.rfind("0\n", 0), 0u) << "solved within the cap: " << answer;
-  const std::string message = answer.substr(2);
-  EXPECT_NE(message.find("not enough memory"), std::string::npos) << message;
-  EXPECT_EQ(message.find("singular"), std::string::npos) << message;
-  // The window speaks English: none of the solver's own texts.
-  for (const char* italian : {"Matrice", "singolare", "Problema", "Memoria", "risolto"})
-    EXPECT_EQ(message.find(italian), std::string::npos) << message;
+  // This process: the same test once more in a capped process of its own,
+  // on each road. Under AddressSanitizer an allocation refused must come
+  // back empty, as it does without it, not end the process.
+  for (const char* road : {"blocks", "files"}) {
+    SCOPED_TRACE(road);
+    TestSupport::ScratchFolder scratch;
+    const std::string answerPath = scratch / "answer.txt";
+    const int status = TestSupport::RunThisTestInAChild({TestSupport::CappedSanitizerOptions(),
+                                                         std::string(kAnswerVariable) + "=" + answerPath,
+                                                         std::string(kRoadVariable) + "=" + road});
+    ASSERT_NE(status, -1);
+    ASSERT_TRUE(WIFEXITED(status)) << "the capped process ended by signal " << WTERMSIG(status);
+    std::ifstream in(answerPath);
+    const std::string answer((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(WEXITSTATUS(status), 0) << answer;
+    ASSERT_EQ(answer.rfind("0\n", 0), 0u) << "solved within the cap: " << answer;
+    const std::string message = answer.substr(2);
+    EXPECT_NE(message.find("not enough memory"), std::string::npos) << message;
+    EXPECT_EQ(message.find("singular"), std::string::npos) << message;
+    // The window speaks English: none of the solver's own texts.
+    for (const char* italian : {"Matrice", "singolare", "Problema", "Memoria", "risolto"})
+      EXPECT_EQ(message.find(italian), std::string::npos) << message;
+  }
 }
 
 } // namespace

@@ -10,12 +10,23 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 extern char** environ;
 
 namespace TestSupport {
+
+// The ASAN_OPTIONS entry of a child run under a memory cap: an allocation
+// refused comes back empty, as it does without AddressSanitizer, and freed
+// memory goes back at once.
+inline std::string CappedSanitizerOptions()
+{
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  return std::string("ASAN_OPTIONS=") + (asan != nullptr ? std::string(asan) + ":" : "") +
+         "allocator_may_return_null=1:quarantine_size_mb=0";
+}
 
 // waitpid's status of the child; -1 when it could not be started.
 inline int RunThisTestInAChild(const std::vector<std::string>& variables)

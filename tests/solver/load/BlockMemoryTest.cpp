@@ -1,9 +1,10 @@
 // A solve in blocks holds the load cases' right-hand sides and solutions a
 // block at a time: a floor with 400 cases solves again within the address
 // space its solve in blocks took, which the solve of every case at once
-// (to a file) goes beyond. Each solve runs in a process of its own, the
-// library loaded at run time, its address space capped (RLIMIT_AS) once
-// the model is given, as a user's machine would run short.
+// (to a file) goes beyond, and so answers "not enough memory" within it.
+// Each solve runs in a process of its own, the library loaded at run time,
+// its address space capped (RLIMIT_AS) once the model is given, as a
+// user's machine would run short.
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
@@ -29,11 +30,12 @@ using LoadedSolver::Library;
 constexpr int kNode = 0, kPlate = 2;
 constexpr int kRestraint = 0, kSoil = 3, kNodeForce = 5;
 // A floor of 40 x 40 plates of 0.25 m, a point load a case: every case's
-// loads, solutions and node forces at once take some 40 MB more than the
-// blocks of a 64 MB budget (whose results go to an image the address space
-// does not hold).
+// loads, solutions and node forces at once (some 64 MB) take some 40 MB
+// more than the blocks of a 16 MB budget, one group of the sides the
+// solver solves together, 128 cases (whose results go to an image the
+// address space does not hold).
 constexpr int kSide = 40, kCases = 400;
-constexpr long long kBudget = 64LL << 20;
+constexpr long long kBudget = 16LL << 20;
 // What the capped solve gets beyond the peak of the uncapped solve in
 // blocks.
 constexpr long kMargin = 16L << 20;
@@ -149,14 +151,11 @@ Answer SolveInCappedProcess(const std::string& road, long room)
 {
   TestSupport::ScratchFolder scratch;
   const std::string answerPath = scratch / "answer.txt";
-  const char* asan = std::getenv("ASAN_OPTIONS");
   // Threads that the library's arithmetic would start under the cap, whose
   // stacks the cap may refuse, stay out of what is weighed.
   const int status = TestSupport::RunThisTestInAChild(
-      {std::string("ASAN_OPTIONS=") + (asan != nullptr ? std::string(asan) + ":" : "") +
-           "allocator_may_return_null=1:quarantine_size_mb=0",
-       "OPENBLAS_NUM_THREADS=1", "OMP_NUM_THREADS=1", std::string(kRoadVariable) + "=" + road,
-       std::string(kAnswerVariable) + "=" + answerPath,
+      {TestSupport::CappedSanitizerOptions(), "OPENBLAS_NUM_THREADS=1", "OMP_NUM_THREADS=1",
+       std::string(kRoadVariable) + "=" + road, std::string(kAnswerVariable) + "=" + answerPath,
        std::string(kRoomVariable) + "=" + std::to_string(room)});
   EXPECT_TRUE(status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0)
       << road << ": the capped process ended with " << status;
@@ -185,6 +184,10 @@ TEST(BlockMemory, ManyCasesSolveInBlocksWithinLessThanAllAtOnceTake)
   const Answer whole = SolveInCappedProcess("file", 0);
   ASSERT_EQ(whole.code, 0);
   EXPECT_GT(whole.peak, free.peak + kMargin);
+  // Within that cap it refuses for memory, and promptly: the arithmetic's
+  // work buffer that the cap refuses does not leave it waiting for room.
+  const Answer refused = SolveInCappedProcess("file", free.peak + kMargin);
+  EXPECT_EQ(refused.code, 26);
 }
 
 } // namespace

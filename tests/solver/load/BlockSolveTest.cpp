@@ -34,6 +34,9 @@ using LoadedSolver::Library;
 constexpr int kNode = 0, kPlate = 2;
 constexpr int kRestraint = 0, kSoil = 3, kFacePressure = 5, kNodeForce = 5;
 constexpr int kCases = 11;
+// More cases than the solver solves in one group of sides at the slab's
+// order: a small budget solves them in two blocks, the second shorter.
+constexpr int kManyCases = 128 + 5;
 
 // A slab 4 x 2 m on soil, plates of 0.5 m in its left half and of 0.25 m in
 // its right half, the right half's nodes inside the coarse plates' side at
@@ -42,13 +45,16 @@ constexpr int kCases = 11;
 // prescribed settlement and two nodes move together through a link: both
 // answered by rows of multipliers, which another factorisation takes.
 struct Slab {
-  int nodes = 0, plates = 0;
+  int nodes = 0, plates = 0, cases = 0;
+  // The plates a case's reading takes: every plate, or every stride-th.
+  int plateStride = 1;
   std::vector<std::array<int, 4>> corners;
 };
 
-Slab BuildSlab(const Api& api, bool held = false)
+Slab BuildSlab(const Api& api, bool held = false, int cases = kCases)
 {
   Slab slab;
+  slab.cases = cases;
   std::map<std::pair<int, int>, int> at; // keyed by quarter metres
   auto node = [&](int i, int j) { return at.emplace(std::make_pair(i, j), int(at.size())).first->second; };
   for (int j = 0; j < 8; j += 2)
@@ -77,21 +83,21 @@ Slab BuildSlab(const Api& api, bool held = false)
   EXPECT_EQ(api.addProperty(kPlate, &id, &property), 0);
   double section[20] = {0.2, 0.2}, material[128] = {30e9, 0.2};
   EXPECT_EQ(api.plateProperty(property, section, material), 0);
-  EXPECT_EQ(api.setCases(kCases), 0);
-  for (int c = 0; c < kCases; ++c)
+  EXPECT_EQ(api.setCases(cases), 0);
+  for (int c = 0; c < cases; ++c)
     EXPECT_EQ(api.caseName(c, ("Bay " + std::to_string(c + 1)).c_str()), 0);
   for (int p = 0; p < slab.plates; ++p) {
     EXPECT_EQ(api.connect(kPlate, p, 4, slab.corners[size_t(p)].data()), 0);
     EXPECT_EQ(api.elementProperty(kPlate, p, property), 0);
     double soil[12] = {5e7};
     EXPECT_EQ(api.addAttribute(kPlate, p, kSoil, 0, 0, soil, nullptr, 0, &id), 0);
-    for (int c = 0; c < kCases; ++c)
+    for (int c = 0; c < cases; ++c)
       if ((p + c) % 5 == 0) {
         double pressure[12] = {1, -1e3 * (c + 1), 0};
         EXPECT_EQ(api.addAttribute(kPlate, p, kFacePressure, 0, c, pressure, nullptr, 0, &id), 0);
       }
   }
-  for (int c = 0; c < kCases; c += 2) {
+  for (int c = 0; c < cases; c += 2) {
     double force[12] = {4, 1, -20e3 - 1e3 * c};
     EXPECT_EQ(api.addAttribute(kNode, (7 * c) % slab.nodes, kNodeForce, 0, c, force, nullptr, 0, &id), 0);
   }
@@ -116,7 +122,7 @@ std::vector<double> ReadCase(const Api& api, const Slab& slab, int kase)
       EXPECT_EQ(api.nodeResult(n, block, kase, values), 0);
       all.insert(all.end(), values, values + 6);
     }
-  for (int p = 0; p < slab.plates; ++p)
+  for (int p = 0; p < slab.plates; p += slab.plateStride)
     for (const int selector : {0, 3, 4})
       for (int kind = 0; kind <= 3; ++kind)
         for (int surface = 0; surface <= 2; surface += 2) {
@@ -217,8 +223,8 @@ protected:
     EXPECT_EQ(api.solve(path.c_str()), 0);
     int cases = 0;
     EXPECT_EQ(api.openResults(path.c_str(), 0, &cases), 0);
-    EXPECT_EQ(cases, kCases);
-    for (int c = 0; c < kCases; ++c)
+    EXPECT_EQ(cases, slab.cases);
+    for (int c = 0; c < slab.cases; ++c)
       whole.push_back(ReadCase(api, slab, c));
     EXPECT_EQ(api.closeResults(), 0);
     bytes = std::filesystem::file_size(path);
@@ -232,19 +238,34 @@ protected:
 };
 
 // Blocks of one case, of several (the last one shorter) and one block of
-// every case, on the slab with and without the rows of multipliers: each
-// block's cases read as the file's, bit for bit, in the order of the
-// cases, each case once; the progress counts every case solved and formed.
+// every case, on the slab with and without the rows of multipliers, and
+// with more cases than one group of solved sides: each block's cases read
+// as the file's, bit for bit, in the order of the cases, each case once,
+// whether the cases handed over at a time are those solved at a time or
+// fewer; the progress counts every case solved and formed.
 TEST_F(BlockSolve, EveryBlockReadsAsTheFileOfItsCases)
 {
-  for (const bool held : {false, true}) {
-    SCOPED_TRACE(held ? "a settlement prescribed and a link" : "ties, pressures and node forces");
+  const struct {
+    const char* name;
+    bool held;
+    int cases, plateStride;
+  } slabs[] = {
+      {"ties, pressures and node forces", false, kCases, 1},
+      {"a settlement prescribed and a link", true, kCases, 1},
+      {"more cases than a group of sides", false, kManyCases, 5},
+  };
+  static int total = 0;
+  for (const auto& s : slabs) {
+    SCOPED_TRACE(s.name);
+    const int n = s.cases;
+    total = 2 * n;
     ASSERT_EQ(api.init(), 0);
-    const Slab slab = BuildSlab(api, held);
+    Slab slab = BuildSlab(api, s.held, n);
+    slab.plateStride = s.plateStride;
     g_seen.slab = &slab;
     std::uintmax_t fileBytes = 0;
     const auto whole = SolveInFile(slab, fileBytes);
-    ASSERT_EQ(whole.size(), size_t(kCases));
+    ASSERT_EQ(whole.size(), size_t(n));
     ASSERT_FALSE(SameBits(whole[0], whole[1]));
 
     const struct {
@@ -252,8 +273,9 @@ TEST_F(BlockSolve, EveryBlockReadsAsTheFileOfItsCases)
       long long budget;
       int least, most;
     } budgets[] = {
-        {"one case a block", 1, kCases, kCases},
-        {"several cases a block", (long long)fileBytes, 2, kCases - 1},
+        {"one case a block", 1, n, n},
+        {"several cases a block", (long long)fileBytes, 2, n - 1},
+        {"a few cases a block", (long long)fileBytes / 8, 2, n},
         {"every case in one block", 0, 1, 1},
     };
     for (const auto& b : budgets) {
@@ -263,8 +285,8 @@ TEST_F(BlockSolve, EveryBlockReadsAsTheFileOfItsCases)
       g_seen.slab = &slab;
       // A slice the host set stays its own.
       ASSERT_EQ(api.resultCases(2, 3), 0);
-      ASSERT_EQ(api.progress([](int done, int total) {
-        EXPECT_EQ(total, 2 * kCases);
+      ASSERT_EQ(api.progress([](int done, int all) {
+        EXPECT_EQ(all, total);
         g_seen.progress.push_back(done);
       }),
                 0);
@@ -278,9 +300,9 @@ TEST_F(BlockSolve, EveryBlockReadsAsTheFileOfItsCases)
         EXPECT_GT(count, 0);
         next = first + count;
       }
-      EXPECT_EQ(next, kCases);
-      ASSERT_EQ(g_seen.cases.size(), size_t(kCases));
-      for (int c = 0; c < kCases; ++c) {
+      EXPECT_EQ(next, n);
+      ASSERT_EQ(g_seen.cases.size(), size_t(n));
+      for (int c = 0; c < n; ++c) {
         EXPECT_TRUE(SameBits(g_seen.cases[size_t(c)], whole[size_t(c)]))
             << "case " << c << ", " << FirstDifference(g_seen.cases[size_t(c)], whole[size_t(c)]);
         EXPECT_EQ(g_seen.names[size_t(c)], "Bay " + std::to_string(c + 1));
@@ -289,7 +311,7 @@ TEST_F(BlockSolve, EveryBlockReadsAsTheFileOfItsCases)
       for (size_t k = 0; k < g_seen.refused.size(); ++k)
         EXPECT_EQ(g_seen.refused[k], k % 6 == 0 ? 17 : 24) << k;
       ASSERT_FALSE(g_seen.progress.empty());
-      EXPECT_EQ(g_seen.progress.back(), 2 * kCases);
+      EXPECT_EQ(g_seen.progress.back(), 2 * n);
       for (size_t k = 1; k < g_seen.progress.size(); ++k)
         EXPECT_GT(g_seen.progress[k], g_seen.progress[k - 1]);
       bool open = true;
