@@ -131,6 +131,8 @@ protected:
   // The fewest values a node record of a time-step file of this kind holds.
   virtual int LeastValuesPerNode() const { return 1; }
   bool WriteSetTable();
+  // Zeros over what an image held where the set table's room lies.
+  bool ClearSetTableRoom();
   // Leaves the file closed and the blocks without records.
   bool Refuse();
   // The common steps of Open once the file is (or failed to be) opened.
