@@ -93,6 +93,8 @@ public:
   // its close failed.
   bool CloseResultFile();
   bool IsOpen() const { return m_file.IsOpen(); }
+  // The file being written is an image in memory.
+  bool WritesImage() const { return m_writesImage; }
 
   // The bytes the file will hold when the current case's areas are laid
   // out (all load cases of a linear file).
