@@ -26,6 +26,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -883,15 +884,20 @@ private:
     statm >> size >> resident;
     return resident * double(sysconf(_SC_PAGESIZE));
   }
+  // Each anonymous file once, however many descriptors share it (a stream
+  // that writes or reads one holds a descriptor of its own beside its
+  // owner's).
   static double MemfdBytes()
   {
     double bytes = 0;
+    std::set<std::pair<dev_t, ino_t>> counted;
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", error)) {
       std::error_code ignored;
       const std::string target = std::filesystem::read_symlink(entry.path(), ignored).string();
       struct stat about = {};
-      if (target.rfind("/memfd:", 0) == 0 && stat(entry.path().c_str(), &about) == 0)
+      if (target.rfind("/memfd:", 0) == 0 && stat(entry.path().c_str(), &about) == 0 &&
+          counted.emplace(about.st_dev, about.st_ino).second)
         bytes += double(about.st_blocks) * 512.0;
     }
     return bytes;

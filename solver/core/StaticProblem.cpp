@@ -987,9 +987,11 @@ int TStaticProblem::SolveBlockWidth(int64_t budget, int cases) const
 
 int TStaticProblem::ImageBlockWidth(int64_t budget, int solveWidth, int64_t imageBytesPerCase)
 {
-  // A case's part of the image and its element records held while they
-  // are formed.
-  int64_t width = std::max<int64_t>(1, budget / std::max<int64_t>(1, 2 * imageBytesPerCase));
+  // A case's part of the image. The element records held while they are
+  // formed are one block of elements per case and set, within a bound of
+  // their own, not a second copy of the case: every pass over the elements
+  // that a narrower image would add prepares each element again.
+  int64_t width = std::max<int64_t>(1, budget / std::max<int64_t>(1, imageBytesPerCase));
   // An image is a result file: its positions are int32.
   if (imageBytesPerCase > 0)
     width = std::min(width, std::max<int64_t>(1, kMaxResultFileSize / imageBytesPerCase - 1));

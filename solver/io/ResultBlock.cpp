@@ -812,12 +812,15 @@ bool TNodeResult::WriteZeroCases()
     return false;
   ResultFile& file = m_manager->File();
   const int64_t bytes = static_cast<int64_t>(EntityCount()) * ValuesPerNode() * 8;
+  // An image keeps its pages from the results it held: zeros there would
+  // be copies that the node values overwrite.
+  const bool room = m_manager->WritesImage();
   for (int32_t& offset : m_setRecord->caseOffsets) {
     int64_t area = 0;
     if (!file.PadToArea(area) || area > kMaxResultFileSize)
       return false;
     offset = static_cast<int32_t>(area);
-    if (!file.WriteZeros(bytes))
+    if (!(room ? file.Seek(area + bytes) : file.WriteZeros(bytes)))
       return false;
   }
   return true;

@@ -251,7 +251,8 @@ public:
   bool MeasureCases(int64_t& position) override;
   bool CheckAreas(int64_t start, int64_t fileSize) override;
 
-  // Reserves every case area of the set with zeros.
+  // Reserves every case area of the set with zeros; in an image, which
+  // WriteNodeValues writes whole, only their room.
   bool WriteZeroCases();
   // Every node's values of every load case, after the solution.
   bool WriteNodeValues();

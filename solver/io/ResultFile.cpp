@@ -169,8 +169,7 @@ bool ResultFile::OpenImage(const ResultImage& image, bool readOnly)
   // its position, which the stream sets before each transfer.
   FILE* stream = nullptr;
   const int descriptor = image.Descriptor() >= 0 ? ::fcntl(image.Descriptor(), F_DUPFD_CLOEXEC, 0) : -1;
-  if (descriptor >= 0 && (readOnly || ::ftruncate(descriptor, 0) == 0) &&
-      ::lseek(descriptor, 0, SEEK_SET) == 0)
+  if (descriptor >= 0 && ::lseek(descriptor, 0, SEEK_SET) == 0)
     stream = ::fdopen(descriptor, readOnly ? "rb" : "w+b");
   if (stream == nullptr && descriptor >= 0) {
     const int error = errno;
@@ -457,6 +456,16 @@ bool ResultFile::Flush()
   if (std::fflush(m_stream) != 0)
     return Fail();
   return !m_failed;
+}
+
+bool ResultFile::Truncate(int64_t size)
+{
+  if (m_stream == nullptr || m_readOnly || size < 0 || !Flush())
+    return false;
+  const WritingClock clock(true);
+  if (::ftruncate(fileno(m_stream), static_cast<off_t>(size)) != 0)
+    return Fail();
+  return true;
 }
 
 int64_t ResultFile::Size()

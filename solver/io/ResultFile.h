@@ -46,7 +46,10 @@ public:
   // Closes any open stream, then opens the file for reading, or creates
   // (truncates) it for reading and writing.
   bool Open(const std::string& name, bool readOnly);
-  // The same over an image: opened for writing it starts empty.
+  // The same over an image. Opened for writing it keeps the pages it
+  // holds, which a file in memory would clear again as they are written:
+  // its writer writes every byte a reader reads and cuts it to its length
+  // (Truncate) before it is read.
   bool OpenImage(const ResultImage& image, bool readOnly);
   // False when the file was written and a write, the final flush or the
   // close failed.
@@ -88,6 +91,9 @@ public:
   bool Flush();
   // The file's length, written data included; -1 when unknown.
   int64_t Size();
+  // Sets the length of a written file: what lies past it goes, what it
+  // gains reads as zeros.
+  bool Truncate(int64_t size);
 
   // Processor seconds the calling thread has spent so far handing bytes of
   // written result files to the system (writes, seeks, flushes, closes),

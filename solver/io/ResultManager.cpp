@@ -309,9 +309,21 @@ bool TFemResultsManager::BuildSetTable()
   return true;
 }
 
+bool TFemResultsManager::ClearSetTableRoom()
+{
+  // An image keeps the bytes of the results it held before: the room of
+  // the set table past the header reads as zeros, as in a new file, until
+  // the table is written last.
+  const int64_t end = m_dataStart - 1;
+  if (!m_writesImage || end <= kHeaderBytes)
+    return true;
+  return m_file.Seek(kHeaderBytes) && m_file.WriteZeros(end - kHeaderBytes) &&
+         m_file.Seek(m_setTablePosition);
+}
+
 bool TFemResultsManager::CreateFile()
 {
-  if (WriteHeader() && BuildSetTable() && AttachBlocks())
+  if (WriteHeader() && BuildSetTable() && ClearSetTableRoom() && AttachBlocks())
     return true;
   return m_file.HasFailed() ? ReportWriteFailure() : false;
 }
@@ -346,7 +358,8 @@ bool TFemResultsManager::WriteInitialRecords()
              static_cast<long long>(end), static_cast<long long>(kMaxResultFileSize));
     return false;
   }
-  if (!m_file.Seek(m_dataStart - 1))
+  // An image ends where these results end, whatever it held before.
+  if ((m_writesImage && !m_file.Truncate(end)) || !m_file.Seek(m_dataStart - 1))
     return ReportWriteFailure();
   for (int k = 0; k < kSetCount; ++k)
     if (!Block(k)->ReserveCases())

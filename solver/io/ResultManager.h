@@ -93,6 +93,8 @@ public:
   // its close failed.
   bool CloseResultFile();
   bool IsOpen() const { return m_file.IsOpen(); }
+  // The file being written is an image in memory.
+  bool WritesImage() const { return m_writesImage; }
 
   // The bytes the file will hold when the current case's areas are laid
   // out (all load cases of a linear file).
@@ -131,6 +133,8 @@ protected:
   // The fewest values a node record of a time-step file of this kind holds.
   virtual int LeastValuesPerNode() const { return 1; }
   bool WriteSetTable();
+  // Zeros over what an image held where the set table's room lies.
+  bool ClearSetTableRoom();
   // Leaves the file closed and the blocks without records.
   bool Refuse();
   // The common steps of Open once the file is (or failed to be) opened.
