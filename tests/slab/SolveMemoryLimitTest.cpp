@@ -229,7 +229,11 @@ TEST_F(SolveMemory, RefusedUnderTheAddressSpaceLimitBeforeTheBuild)
       _exit(2);
     const std::int64_t need = Need(kSmall.size);
     const long held = AddressSpaceBytes();
-    const long room = long(std::atof(std::getenv(kRoomVariable)) * double(need));
+    // The room: a share of the estimate, and for the solve that fits 512 MiB
+    // more, as address space goes to threads and buffers the estimate of
+    // resident bytes leaves out.
+    const double share = std::atof(std::getenv(kRoomVariable));
+    const long room = long(share * double(need)) + (share > 1 ? 512L << 20 : 0);
     const rlimit cap{rlim_t(held + room), rlim_t(held + room)};
     if (held < 0 || setrlimit(RLIMIT_AS, &cap) != 0)
       _exit(4);
@@ -243,9 +247,9 @@ TEST_F(SolveMemory, RefusedUnderTheAddressSpaceLimitBeforeTheBuild)
     _exit(0);
   }
   struct SRow {
-    const char* room; // of the estimate
+    const char* room; // share of the estimate
     bool solved;
-  } rows[] = {{"0.5", false}, {"4", true}};
+  } rows[] = {{"0.5", false}, {"2", true}};
   for (const SRow& row : rows) {
     SCOPED_TRACE(row.room);
     TestSupport::ScratchFolder scratch;
@@ -317,8 +321,9 @@ TEST_F(SolveMemory, EstimateBoundsTheMeasuredPeak)
     ASSERT_EQ(ok, 1);
     std::printf("%s: estimate %.0f MB, peak %.0f MB\n", layout.what, need / 1e6, peak / 1e6);
     // Below the peak, so that a solve that fits is not refused, and not
-    // far below it.
-    EXPECT_GE(need / peak, 0.5);
+    // far below it (0.67-0.87 here; threads' buffers weigh more on the
+    // smallest where there are more cores).
+    EXPECT_GE(need / peak, 0.4);
     EXPECT_LE(need / peak, 1.0);
   }
 }
