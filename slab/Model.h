@@ -115,6 +115,14 @@ public:
   // fit, every coarser size counted: "a or more" only where every size
   // past a fits, else the runs of them that do.
   std::string CheckRefinedMesh(double size) const;
+  // Empty when the solve of the mesh at that size (the plain one for the
+  // pier pass) fits the memory the machine has for it, by its estimate;
+  // else the message that names memory, what the solve needs and what
+  // there is, and the coarser sizes whose solve fits.
+  std::string CheckSolveMemory(double size, bool plainMesh) const;
+  // The load cases the solver's model will hold: the dead load, a case a
+  // live-load cell, a case a rack bay or wheel load.
+  int CountLoadCases() const;
   // Empty when the analysis can answer for the model; else the message
   // that says why not: no concrete or one without a modulus, a top slab
   // thinner than TOrvnSection::kMinTopThickness, a mesh over the budget.

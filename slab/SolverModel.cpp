@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <new>
 #include <numbers>
@@ -24,6 +25,7 @@
 #include "slab/SlabUnits.h"
 #include "slab/SolverFailure.h"
 #include "slab/SolverLoadTarget.h"
+#include "slab/SolveMemory.h"
 #include "slab/TempFolder.h"
 #include "solver/core/TarqSolver.h"
 
@@ -403,6 +405,51 @@ std::string SizeRunText(double least, double most, double factor, const std::str
   return text;
 }
 
+// The runs of coarser mesh sizes that fit, as a message names them in the
+// project's units: the first three and the last, "a, b or c". Open when a
+// single run takes every size from its least up.
+struct SFittingSizes {
+  std::vector<std::string> Named;
+  std::string List;
+  size_t Runs = 0;
+  bool Open = false;
+  // The plates of the finest size that fits.
+  double FinestPlates = NAN;
+};
+SFittingSizes NameFittingSizes(const std::vector<TOrvnGrid::SSizeRange>& ranges,
+                               const std::function<bool(const TOrvnGrid::SSizeRange&)>& fits)
+{
+  struct SRun {
+    double least, most;
+  };
+  std::vector<SRun> runs;
+  bool fitting = false;
+  double finest = NAN;
+  for (const TOrvnGrid::SSizeRange& range : ranges) {
+    const bool fit = fits(range);
+    if (fit && fitting)
+      runs.back().most = range.Most;
+    else if (fit)
+      runs.push_back({range.Least, range.Most});
+    if (fit && runs.size() == 1 && std::isnan(finest))
+      finest = range.Plates;
+    fitting = fit;
+  }
+  const TUnitsType& unit = GetAppUnitTables().display[uqLength];
+  const double factor = GetDisplayUnitFactor(uqLength);
+  SFittingSizes sizes;
+  sizes.Runs = runs.size();
+  sizes.FinestPlates = finest;
+  for (size_t k = 0; k < runs.size(); ++k)
+    if (k < 3 || k + 1 == runs.size())
+      if (std::string run = SizeRunText(runs[k].least, runs[k].most, factor, unit.symbol); !run.empty())
+        sizes.Named.push_back(std::move(run));
+  sizes.Open = runs.size() == 1 && !std::isfinite(runs[0].most);
+  for (size_t k = 0; k < sizes.Named.size(); ++k)
+    sizes.List += (k == 0 ? "" : k + 1 == sizes.Named.size() ? " or " : ", ") + sizes.Named[k];
+  return sizes;
+}
+
 } // namespace
 
 double TOrvnModel::Budgeted(double size, double plain) const
@@ -432,50 +479,77 @@ std::string TOrvnModel::CheckRefinedMesh(double size) const
   const double plates = Area.Grid.CountMeshPlates(rect, size, footprints);
   if (plates <= TOrvnGrid::kMaxPlates)
     return {};
-  // Every coarser size, by the ranges that make one mesh each, counted:
-  // the runs of them that fit.
-  struct SRun {
-    double least, most;
-  };
-  std::vector<SRun> runs;
-  bool fitting = false;
-  for (const TOrvnGrid::SSizeRange& range : Area.Grid.CountMeshSizes(rect, size, footprints)) {
-    const bool fits = range.Plates <= TOrvnGrid::kMaxPlates;
-    if (fits && fitting)
-      runs.back().most = range.Most;
-    else if (fits)
-      runs.push_back({range.Least, range.Most});
-    fitting = fits;
-  }
-  const TUnitsType& unit = GetAppUnitTables().display[uqLength];
-  const double factor = GetDisplayUnitFactor(uqLength);
+  const SFittingSizes sizes = NameFittingSizes(
+      Area.Grid.CountMeshSizes(rect, size, footprints),
+      [](const TOrvnGrid::SSizeRange& range) { return range.Plates <= TOrvnGrid::kMaxPlates; });
   char text[320];
   std::snprintf(text, sizeof text,
                 "The refinement around the loads takes the mesh past the plate budget: it would hold %.0f "
                 "plates, more than %.0f (%.0f without the refinement).",
                 plates, TOrvnGrid::kMaxPlates, Area.Grid.CountPlates(rect, size));
-  // The runs as they read, the first three and the last.
-  std::vector<std::string> named;
-  for (size_t k = 0; k < runs.size(); ++k)
-    if (k < 3 || k + 1 == runs.size())
-      if (std::string run = SizeRunText(runs[k].least, runs[k].most, factor, unit.symbol); !run.empty())
-        named.push_back(std::move(run));
-  if (named.empty())
+  if (sizes.Named.empty())
     return std::string(text) +
            " No coarser mesh size brings it within the budget: make the model smaller (fewer racks and wheel "
            "loads).";
-  const bool open = runs.size() == 1 && !std::isfinite(runs[0].most);
-  std::string message = std::string(text) + " Choose a coarser mesh size" + (open ? ": " : " ");
-  for (size_t k = 0; k < named.size(); ++k)
-    message += (k == 0 ? "" : k + 1 == named.size() ? " or " : ", ") + named[k];
+  const bool open = sizes.Open;
+  std::string message = std::string(text) + " Choose a coarser mesh size" + (open ? ": " : " ") + sizes.List;
   // The automatic size is coarsened no further than the soil's: past it
   // the size is the user's to give.
   message += AutoMeshSize ? ", in place of the automatic one." : ".";
   if (!open)
-    message += runs.size() > named.size()
+    message += sizes.Runs > sizes.Named.size()
                    ? " Some sizes between these fit too; the others take the mesh past the budget."
                    : " Other coarser sizes take the mesh past the budget too.";
   return message;
+}
+
+int TOrvnModel::CountLoadCases() const
+{
+  int count = 1;
+  if (LiveLoad != 0)
+    count += Area.Grid.Cols * Area.Grid.Rows;
+  for (const TLoadList& list : Loads)
+    for (const auto& load : list)
+      count += load->GetCaseCount();
+  return count;
+}
+
+std::string TOrvnModel::CheckSolveMemory(double size, bool plainMesh) const
+{
+  const std::int64_t room = GetSlabSolveMemoryRoom();
+  if (room < 0)
+    return {};
+  const T2DRect rect = Area.GetRect();
+  const std::vector<SOrvnFootprint> footprints = MeshFootprints(false);
+  const double plates =
+      plainMesh ? Area.Grid.CountPlates(rect, size) : Area.Grid.CountMeshPlates(rect, size, footprints);
+  const int cases = CountLoadCases();
+  const std::int64_t need = EstimateSlabSolveBytes(plates, cases);
+  // A mesh past the plate budget is refused for that.
+  if (need <= room || !(plates <= TOrvnGrid::kMaxPlates))
+    return {};
+  // The coarser sizes whose refined mesh is within the plate budget and
+  // whose solve fits.
+  const SFittingSizes sizes = NameFittingSizes(
+      Area.Grid.CountMeshSizes(rect, size, footprints), [&](const TOrvnGrid::SSizeRange& range) {
+        return range.Plates <= TOrvnGrid::kMaxPlates && EstimateSlabSolveBytes(range.Plates, cases) <= room;
+      });
+  char text[400];
+  std::snprintf(
+      text, sizeof text,
+      "Problem not solved: there is not enough memory to solve the model of %.0f plates and %d load "
+      "cases. It needs about %s, and the machine has %s free for it.",
+      plates, cases, FormatMemoryBytes(need).c_str(), FormatMemoryBytes(room).c_str());
+  std::string message = text;
+  if (sizes.Named.empty())
+    return message + " No coarser mesh size brings it within that: close other programs to free memory and "
+                     "solve again, or make the model smaller (fewer racks and wheel loads).";
+  std::snprintf(text, sizeof text, " The finest of them gives %.0f plates and needs about %s.",
+                sizes.FinestPlates,
+                FormatMemoryBytes(EstimateSlabSolveBytes(sizes.FinestPlates, cases)).c_str());
+  return message + " Close other programs to free memory and solve again, or choose a coarser mesh size" +
+         (sizes.Open ? ": " : " ") + sizes.List + (AutoMeshSize ? ", in place of the automatic one." : ".") +
+         text;
 }
 
 std::string TOrvnModel::CheckMeshSize(double size) const
@@ -734,6 +808,12 @@ int TOrvnModel::BuildSolverModel(int withPiers)
   // pier pass meshes the plain plates).
   if (!(withPiers && Lunetta.Present))
     if (const std::string refusal = CheckRefinedMesh(GetMeshSize()); !refusal.empty())
+      return Fail(refusal);
+  // So is the memory the solve will take: a solve the machine cannot hold
+  // is refused here rather than failing after minutes of work.
+  if (!g_writeResultFiles)
+    if (const std::string refusal = CheckSolveMemory(GetMeshSize(), withPiers && Lunetta.Present);
+        !refusal.empty())
       return Fail(refusal);
 
   // 1. The last analysis goes; the window is told at once.
@@ -1043,9 +1123,13 @@ TOrvnAnswer TOrvnModel::DropCancelledAnalysis()
 TOrvnAnswer TOrvnModel::SolveAndVerify()
 {
   Analysis.m_cancelled = false;
-  // A model the analysis cannot answer for is refused before either pass
-  // and said once; as after a failed pass, nothing earlier counts.
-  if (const std::string refusal = CheckAnalysable(); !refusal.empty()) {
+  // A model the analysis cannot answer for, or whose solve the memory
+  // cannot hold, is refused before either pass and said once; as after a
+  // failed pass, nothing earlier counts.
+  std::string refusal = CheckAnalysable();
+  if (refusal.empty() && !g_writeResultFiles)
+    refusal = CheckSolveMemory(GetMeshSize(), false);
+  if (!refusal.empty()) {
     Fail(refusal);
     RemoveResultFile();
     if (Analysis.Processor)

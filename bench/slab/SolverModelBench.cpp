@@ -42,8 +42,10 @@
 #include "slab/Model.h"
 #include "slab/Results.h"
 #include "slab/SlabCatalogues.h"
+#include "slab/SolveMemory.h"
 #include "slab/TempFolder.h"
 #include "solver/core/TarqSolver.h"
+#include "tests/support/PeakSampler.h"
 
 namespace {
 
@@ -849,64 +851,7 @@ std::unique_ptr<TOrvnModel> RackWarehouse(const SRackLayout& layout)
   return model;
 }
 
-// The memory a process holds, sampled while it works: its resident pages
-// and the pages of its anonymous in-memory files (memfd), which hold
-// results but are no resident pages of the process. The peak is the
-// largest sum seen, or the resident high-water mark if higher.
-class TPeakSampler {
-public:
-  TPeakSampler()
-      : m_thread([this] {
-          while (!m_done.load()) {
-            const double held = ResidentBytes() + MemfdBytes();
-            m_peak = std::max(m_peak.load(), held);
-            m_memfdPeak = std::max(m_memfdPeak.load(), MemfdBytes());
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-          }
-        })
-  {
-  }
-  ~TPeakSampler() { Stop(); }
-  void Stop()
-  {
-    m_done = true;
-    if (m_thread.joinable())
-      m_thread.join();
-  }
-  double PeakBytes() const { return std::max(m_peak.load(), PeakResidentMiB() * 1048576.0); }
-  double MemfdPeakBytes() const { return m_memfdPeak.load(); }
-
-private:
-  static double ResidentBytes()
-  {
-    std::ifstream statm("/proc/self/statm");
-    double size = 0, resident = 0;
-    statm >> size >> resident;
-    return resident * double(sysconf(_SC_PAGESIZE));
-  }
-  // Each anonymous file once, however many descriptors share it (a stream
-  // that writes or reads one holds a descriptor of its own beside its
-  // owner's).
-  static double MemfdBytes()
-  {
-    double bytes = 0;
-    std::set<std::pair<dev_t, ino_t>> counted;
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", error)) {
-      std::error_code ignored;
-      const std::string target = std::filesystem::read_symlink(entry.path(), ignored).string();
-      struct stat about = {};
-      if (target.rfind("/memfd:", 0) == 0 && stat(entry.path().c_str(), &about) == 0 &&
-          counted.emplace(about.st_dev, about.st_ino).second)
-        bytes += double(about.st_blocks) * 512.0;
-    }
-    return bytes;
-  }
-
-  std::atomic<bool> m_done{false};
-  std::atomic<double> m_peak{0}, m_memfdPeak{0};
-  std::thread m_thread;
-};
+using TestSupport::TPeakSampler;
 
 // A digest of the settlement and moment envelopes, in two halves a double
 // holds exactly: two processes' envelopes compared bit for bit.
@@ -934,7 +879,9 @@ void EnvelopeDigest(TCounters& counters)
 // the results), the peak memory (resident and in-memory files) and a
 // digest of the envelopes; else the peak of the model's build alone; the
 // load cases, the bytes the process wrote (wchar: in-memory files and
-// result files included) and those it sent to the disk (write_bytes).
+// result files included) and those it sent to the disk (write_bytes); with
+// solve, the memory the program estimates before the build (what the
+// process held before it, estimate_MB) against the peak.
 // `files` takes the road of the result files.
 TCounters MeasureRackLayout(const SRackLayout& layout, bool solve, bool files = false)
 {
@@ -954,6 +901,7 @@ TCounters MeasureRackLayout(const SRackLayout& layout, bool solve, bool files = 
   TStageClock stages;
   model->Analysis.Progress = &stages;
   const double written = IoBytes("wchar:"), disk = IoBytes("write_bytes:");
+  const double before = TPeakSampler::ResidentBytes();
   TPeakSampler sampler;
   const Clock::time_point start = Clock::now();
   const bool ok = solve ? model->SolveAndVerify().Ok : model->BuildSolverModel(0) != 0;
@@ -982,6 +930,12 @@ TCounters MeasureRackLayout(const SRackLayout& layout, bool solve, bool files = 
   counters["plates_to_plain"] = plates / counters["plain_plates"];
   counters["peak_MB"] = sampler.PeakBytes() / 1e6;
   counters["memfd_peak_MB"] = sampler.MemfdPeakBytes() / 1e6;
+  // What the program told itself before the build, against the peak.
+  if (solve) {
+    counters["estimate_MB"] = (before + double(EstimateSlabSolveBytes(plates, cases))) / 1e6;
+    counters["estimate_to_peak"] = counters["estimate_MB"] / counters["peak_MB"];
+  }
+  counters["before_MB"] = before / 1e6;
   model->Analysis.Processor = nullptr;
   model->ClearAnalysis();
   GetSlabResults().Bind(nullptr);

@@ -1,0 +1,28 @@
+// The memory a slab's solve takes, told before it starts, against what the
+// machine has for it: a solve that cannot fit is refused before any work.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// What a solve of `plates` plates and `cases` load cases takes in memory,
+// beyond what the process held before its model was built: the solver's
+// model and the program-side one read from it, the stiffness and its
+// factors, one block of right-hand sides and solutions and one image block
+// of results as the solver's budget sizes them, and the envelopes. Fitted
+// to the peaks measured on small slabs and rack warehouses (bench/slab,
+// SlabRackLayout): it errs on the small side, so that a solve that fits is
+// not refused. The peaks measured were 1.15 to 1.7 times it, the most on the
+// largest meshes.
+std::int64_t EstimateSlabSolveBytes(double plates, int cases);
+
+// The memory the machine has for a solve: MemAvailable, and the room left
+// under the process's address-space limit when one is set, whichever is
+// less; -1 when neither can be read.
+std::int64_t GetSlabSolveMemoryRoom();
+// Sets the room GetSlabSolveMemoryRoom answers, for tests; -1 reads the
+// machine again.
+void SetSlabSolveMemoryRoom(std::int64_t bytes);
+
+// Bytes as the user reads them: "850 MB", "1.2 GB" (decimal units).
+std::string FormatMemoryBytes(std::int64_t bytes);
