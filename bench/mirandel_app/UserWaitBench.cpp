@@ -12,7 +12,14 @@
 // results_s (to the map painted), map_paint_s (the painting alone),
 // first_build_s of which pictures_s (the windows set up and drawn for the
 // report) and report_s (the rest); wait_s is Solve & Verify and the first
-// Build, wait_per_solve that over the solve stage. Runs on a display
+// Build, wait_per_solve that over the solve stage; peak_MiB the largest
+// memory the process held from the click on (resident pages and the
+// pages of the solve's in-memory files, sampled, or the resident
+// high-water mark if higher). The argument is the solve's road: 0 the
+// program's (cases held a block at a time), 1 the result files' (each case
+// written to disk and read back), for a side-by-side row; run each row in
+// a process of its own (--benchmark_filter) so that their peaks stay
+// apart. Runs on a display
 // (xvfb-run); skips without. With MIRANDEL_BENCH_SAVE_WAREHOUSE=path it
 // saves the warehouse it enters there: Warehouse.mrd beside this file, which
 // window_wait.py opens in the real program to measure the same wait from
@@ -22,6 +29,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -39,10 +47,12 @@
 #include "femodel/ModelFem.h"
 #include "reports/CalcMachineReport.h"
 #include "reports/ReportPicture.h"
+#include "slab/SolverModel.h"
 #include "slab/ui/AnalysisProgress.h"
 #include "slab/ui/OrvnAnalysisPages.h"
 #include "slab/ui/OrvnPage.h"
 #include "slab/ui/OrvnPageIds.h"
+#include "tests/support/PeakSampler.h"
 
 namespace {
 
@@ -308,10 +318,14 @@ BuildTimes Build(CMirandelDlg& dialog, COrvnReportPage& page)
 
 void SlabUserWaitThroughTheDialog(benchmark::State& state)
 {
+  SetSlabSolveWritesResultFiles(state.range(0) == 1);
+  double peak = 0;
   for (auto _ : state)
     OnReportPage(state, 10000, [&](CMirandelDlg& dialog, COrvnReportPage& page) {
       // Each measure starts with the disk's earlier writes done.
       sync();
+      TestSupport::TPeakSampler::ResetResidentPeak();
+      TestSupport::TPeakSampler sampler;
       StageWatch stages;
       const Clock::time_point start = Clock::now();
       Click(page, OrvnReport::IDC_SOLVE);
@@ -341,10 +355,11 @@ void SlabUserWaitThroughTheDialog(benchmark::State& state)
       state.counters["wait_s"] = solveVerify + build;
       state.counters["wait_per_solve"] = solve > 0 ? (solveVerify + build) / solve : 0;
       state.counters["plates"] = double(dialog.GetModel().Analysis.ModelFem->GetPlates().size());
+      sampler.Stop();
+      peak = std::max(peak, sampler.PeakBytes());
     });
-  rusage usage = {};
-  getrusage(RUSAGE_SELF, &usage);
-  state.counters["peak_MiB"] = usage.ru_maxrss / 1024.0;
+  SetSlabSolveWritesResultFiles(false);
+  state.counters["peak_MiB"] = peak / 1048576.0;
 }
 
 // Build alone, again and again on the analysis of one Solve & Verify (not
@@ -363,7 +378,7 @@ void SlabReportBuildThroughTheDialog(benchmark::State& state)
   });
 }
 
-BENCHMARK(SlabUserWaitThroughTheDialog)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(SlabUserWaitThroughTheDialog)->Arg(0)->Arg(1)->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(SlabReportBuildThroughTheDialog)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace

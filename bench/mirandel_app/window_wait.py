@@ -18,7 +18,9 @@ late to time them by. "Idle" is three AT-SPI answers in a row, each within
 
 Prints the counters of SlabUserWaitThroughTheDialog (bench_mirandel_app):
 model_s, solve_s, results_s, solve_verify_s, first_build_s, wait_s,
-wait_per_solve, and the program's peak_MiB.
+wait_per_solve, and the program's peak_MiB (its resident pages and its
+in-memory result files, sampled, or its resident high-water mark if
+higher).
 
 Needs Debian's xvfb, xdotool, x11-apps, dbus, at-spi2-core and
 gir1.2-atspi-2.0 with python3-gi. Not a test: CI does not run it.
@@ -370,6 +372,52 @@ def peak_mib(pid):
     return 0
 
 
+def held_mib(pid):
+    """Resident pages and the pages of the program's anonymous in-memory
+    files (the solve's results), each such file once."""
+    try:
+        with open("/proc/%d/statm" % pid) as statm:
+            held = int(statm.read().split()[1]) * os.sysconf("SC_PAGE_SIZE")
+        counted = set()
+        folder = "/proc/%d/fd" % pid
+        for name in os.listdir(folder):
+            path = os.path.join(folder, name)
+            try:
+                if not os.readlink(path).startswith("/memfd:"):
+                    continue
+                about = os.stat(path)
+            except OSError:
+                continue
+            if (about.st_dev, about.st_ino) not in counted:
+                counted.add((about.st_dev, about.st_ino))
+                held += about.st_blocks * 512
+        return held / 1048576
+    except OSError:
+        return 0
+
+
+class PeakSampler:
+    """The largest memory the program holds from now on: held_mib sampled
+    every 5 ms, or the resident high-water mark if higher."""
+
+    def __init__(self, pid):
+        self.pid = pid
+        self.peak = 0
+        self.done = threading.Event()
+        self.thread = threading.Thread(target=self.run, daemon=True)
+        self.thread.start()
+
+    def run(self):
+        while not self.done.is_set():
+            self.peak = max(self.peak, held_mib(self.pid))
+            time.sleep(0.005)
+
+    def stop(self):
+        self.done.set()
+        self.thread.join()
+        return max(self.peak, peak_mib(self.pid))
+
+
 def between(seen, first, then, end):
     names = {name: text for text, name in STAGES.items()}
     a = seen.get(names[first])
@@ -435,6 +483,7 @@ def run_once(Atspi, args):
         os.sync()
         until_idle(window, poll)
 
+        sampler = PeakSampler(program.pid)
         started = click(window, solve)
         appeared, seen = watch_progress(window, "Solve & Verify", started, poll)
         wait_for("Build enabled", lambda: window.enabled(window.button("Build")), 60, poll)
@@ -458,6 +507,7 @@ def run_once(Atspi, args):
         built = until_idle(window, poll)
         first_build = built - built_from
         wait = solve_verify + first_build
+        peak = sampler.stop()
         return {
             "model_s": model,
             "solve_s": solve_s,
@@ -466,7 +516,7 @@ def run_once(Atspi, args):
             "first_build_s": first_build,
             "wait_s": wait,
             "wait_per_solve": wait / solve_s if solve_s > 0 else 0,
-            "peak_MiB": peak_mib(program.pid),
+            "peak_MiB": peak,
         }
     finally:
         program.terminate()
