@@ -20,13 +20,13 @@ Prints the counters of SlabUserWaitThroughTheDialog (bench_mirandel_app):
 model_s, solve_s, results_s, solve_verify_s, first_build_s, wait_s,
 wait_per_solve, and the program's peak_MiB (its resident pages and its
 in-memory result files, sampled, or its resident high-water mark if
-higher).
+higher), and written_MB, the bytes it sent to the disk from the click on.
 
 Needs Debian's xvfb, xdotool, x11-apps, dbus, at-spi2-core and
 gir1.2-atspi-2.0 with python3-gi. Not a test: CI does not run it.
 
   bench/mirandel_app/window_wait.py [--program build/release/bin/Mirandel]
-      [--runs N] [--pin CPU] [--poll SECONDS]
+      [--project FILE.mrd] [--runs N] [--pin CPU] [--poll SECONDS]
 """
 
 import argparse
@@ -372,6 +372,15 @@ def peak_mib(pid):
     return 0
 
 
+def written_mb(pid):
+    """The bytes the program has sent to the disk (write_bytes), in MB."""
+    with open("/proc/%d/io" % pid) as io:
+        for line in io:
+            if line.startswith("write_bytes:"):
+                return int(line.split()[1]) / 1e6
+    return 0
+
+
 def held_mib(pid):
     """Resident pages and the pages of the program's anonymous in-memory
     files (the solve's results), each such file once."""
@@ -484,6 +493,7 @@ def run_once(Atspi, args):
         until_idle(window, poll)
 
         sampler = PeakSampler(program.pid)
+        written = written_mb(program.pid)
         started = click(window, solve)
         appeared, seen = watch_progress(window, "Solve & Verify", started, poll)
         wait_for("Build enabled", lambda: window.enabled(window.button("Build")), 60, poll)
@@ -508,6 +518,7 @@ def run_once(Atspi, args):
         first_build = built - built_from
         wait = solve_verify + first_build
         peak = sampler.stop()
+        written = written_mb(program.pid) - written
         return {
             "model_s": model,
             "solve_s": solve_s,
@@ -517,6 +528,7 @@ def run_once(Atspi, args):
             "wait_s": wait,
             "wait_per_solve": wait / solve_s if solve_s > 0 else 0,
             "peak_MiB": peak,
+            "written_MB": written,
         }
     finally:
         program.terminate()
@@ -560,7 +572,7 @@ def main():
         pinned = " on CPU %d" % args.pin if args.pin is not None else ""
         print("# polling every %g s; %s%s" % (args.poll, args.program, pinned))
         names = ["model_s", "solve_s", "results_s", "solve_verify_s", "first_build_s", "wait_s", "wait_per_solve"]
-        names.append("peak_MiB")
+        names += ["peak_MiB", "written_MB"]
         print("run " + " ".join(names))
         for run in range(args.runs):
             counters = run_once(Atspi, args)

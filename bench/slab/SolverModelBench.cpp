@@ -18,6 +18,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -39,6 +40,7 @@
 #include "results/ResultComponents.h"
 #include "results/ResultTables.h"
 #include "slab/PierVerification.h"
+#include "slab/ProjectFile.h"
 #include "slab/Model.h"
 #include "slab/Results.h"
 #include "slab/SlabCatalogues.h"
@@ -942,6 +944,28 @@ TCounters MeasureRackLayout(const SRackLayout& layout, bool solve, bool files = 
   return counters;
 }
 
+// With MIRANDEL_BENCH_SAVE_RACKS=folder, a layout's warehouse is saved
+// there as Racks<layout>.mrd by the program's own writer (automatic mesh),
+// for bench/mirandel_app/window_wait.py --project to open in the program.
+void SaveRackWarehouse(benchmark::State& state, int index)
+{
+  const char* folder = std::getenv("MIRANDEL_BENCH_SAVE_RACKS");
+  if (folder == nullptr)
+    return;
+  auto model = RackWarehouse(kRackLayouts[index]);
+  model->SetMeshSize(1, 0);
+  TOrvnViewSetting view;
+  TAppUnitTables units = GetAppUnitTables();
+  TPressureUnitPair pressure;
+  SetUnitSystem(model->Standard, units, pressure);
+  const std::vector<std::uint8_t> bytes = WriteProjectBytes(*model, {view, units, pressure});
+  const std::string path = std::string(folder) + "/Racks" + std::to_string(index) + ".mrd";
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  if (!out.flush())
+    state.SkipWithError(("the warehouse was not saved to " + path).c_str());
+}
+
 // Layout, then 0 to build the model only, 1 to solve and verify, 2 to
 // solve and verify on both roads (the result files' in a process of its
 // own): the whole wait against the solve stage of the files' road, and
@@ -949,6 +973,7 @@ TCounters MeasureRackLayout(const SRackLayout& layout, bool solve, bool files = 
 void SlabRackLayout(benchmark::State& state)
 {
   const SRackLayout& layout = kRackLayouts[state.range(0)];
+  SaveRackWarehouse(state, int(state.range(0)));
   for (auto _ : state) {
     const TCounters counters = InChild([&] { return MeasureRackLayout(layout, state.range(1) != 0); });
     for (const auto& [name, value] : counters)
