@@ -707,8 +707,14 @@ std::vector<TOrvnGrid::SSizeRange> TOrvnGrid::CountMeshSizes(const T2DRect& rect
   const size_t helpers =
       std::min<size_t>({kCountingThreads, std::max(1u, std::thread::hardware_concurrency()), pending.size()});
   std::vector<std::thread> threads;
-  for (size_t t = 1; t < helpers; ++t)
-    threads.emplace_back(work);
+  try {
+    threads.reserve(helpers);
+    for (size_t t = 1; t < helpers; ++t)
+      threads.emplace_back(work);
+  } catch (const std::exception&) {
+    // No room for another thread's stack (memory short, an address-space
+    // limit): the threads started and this one count the rest.
+  }
   work();
   for (std::thread& thread : threads)
     thread.join();

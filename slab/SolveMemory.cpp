@@ -14,8 +14,7 @@ namespace {
 
 // The solver's block budget when it is given none (ModelAPI_SolveProblemInBlocks
 // with 0): the right-hand sides and solutions of a solve block, and the
-// image block of results with the records held while it is formed, each
-// within it.
+// image block of results, each within it.
 constexpr double kBlockBudget = 256.0 * (1 << 20);
 // A plate of the slab's mesh: about 1.05 nodes of three freedoms each, and
 // as many rows again of node forces beside the equations.
@@ -26,17 +25,14 @@ constexpr double kRowsPerEquation = 2.0;
 constexpr double kGroupCopiesBytes = 64.0 * (1 << 20);
 constexpr double kFewestGroupColumns = 8, kMostGroupColumns = 128;
 // A case's results in the image: a plate's records at its points and its
-// nodes' (measured 626-636 bytes a plate); the image in memory takes twice
-// what it holds.
+// nodes' (measured 626-636 bytes a plate).
 constexpr double kResultBytesPerPlate = 640.0;
-constexpr double kImageCopies = 2.0;
 // The models, the stiffness, the envelopes: bytes a plate; the factors:
 // bytes per equation and binary digit of the equations (the fill of a
 // planar mesh's factors grows as n log n).
 constexpr double kModelBytesPerPlate = 4000.0;
 constexpr double kFactorBytesPerEquationDigit = 16.0;
-// The parts do not all peak at once, and the records formed for an image
-// block are held beside it only on large meshes: the sum, less this share,
+// The parts do not all peak at once: the sum, less this share,
 // stays below every peak measured (small slabs under the tests, rack
 // warehouses of 31,000 to 288,000 plates in the bench), so that a solve
 // that fits is not refused.
@@ -71,11 +67,11 @@ std::int64_t EstimateSlabSolveBytes(double plates, int cases)
   double width = std::floor(kBlockBudget / (8 * rows));
   width = std::min(double(cases), std::max(group, width - std::fmod(width, group)));
   const double solveBlock = 8 * rows * width + 3 * 8 * equations * std::min(group, width);
-  // The image block: the cases whose results and held records fit the
-  // budget, one at least, no more than the solve block.
+  // The image block: the cases whose results fit the budget, one at
+  // least, no more than the solve block.
   const double oneCase = kResultBytesPerPlate * plates;
-  const double imageWidth = std::min(width, std::max(1.0, std::floor(kBlockBudget / (2 * oneCase))));
-  const double imageBlock = kImageCopies * oneCase * imageWidth;
+  const double imageWidth = std::min(width, std::max(1.0, std::floor(kBlockBudget / oneCase)));
+  const double imageBlock = oneCase * imageWidth;
   const double factors = kFactorBytesPerEquationDigit * equations * std::log2(std::max(2.0, equations));
   const double bytes = kBelowThePeak * (kModelBytesPerPlate * plates + factors + solveBlock + imageBlock);
   return std::isfinite(bytes) && bytes < 9e18 ? std::int64_t(bytes)

@@ -1,10 +1,20 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "SlabBytes.h"
+#include "support/ScratchFolder.h"
+#include "support/ThisTestInAChild.h"
 #include "platform/core/Archive.h"
 #include "slab/Grid.h"
 
@@ -163,6 +173,62 @@ TEST_F(LoadCellGrid, SizesInRangesMakeOneMeshEach)
   EXPECT_LE(upTo.back().Least, 0.1);
   EXPECT_GE(upTo.back().Most, 0.1);
   EXPECT_EQ(grid.CountMeshSizes(rect, 0.05, prints, INFINITY, true).size(), 1u);
+}
+
+// The sizes counted side by side when no thread can be started (memory
+// short, an address-space limit that leaves no room for a thread's stack):
+// the same counts, made on the calling thread (the program ended before).
+constexpr const char* kNoThreadsVariable = "MIRANDEL_GRID_COUNT_WITHOUT_THREADS";
+
+TEST_F(LoadCellGrid, SizesCountedWithoutRoomForThreads)
+{
+  const T2DRect rect{-2, -1.5, 2.5, 2};
+  ASSERT_EQ(grid.SetSize(3, 2), 1);
+  const std::vector<SOrvnFootprint> prints = {{{-1.37, 0.61}, 0.125, 0.125}, {{2.43, -0.4}, 0.125, 0.3}};
+  auto counts = [&] {
+    std::vector<double> plates;
+    for (const TOrvnGrid::SSizeRange& range : grid.CountMeshSizes(rect, 0.05, prints))
+      plates.push_back(range.Plates);
+    return plates;
+  };
+  if (const char* answerPath = std::getenv(kNoThreadsVariable)) {
+    // Room for the counts, none for a thread's stack (8 MiB).
+    std::ifstream status("/proc/self/status");
+    long held = -1;
+    for (std::string line; std::getline(status, line);)
+      if (line.rfind("VmSize:", 0) == 0)
+        held = std::stol(line.substr(7)) * 1024;
+    const rlimit cap{rlim_t(held + (4L << 20)), rlim_t(held + (4L << 20))};
+    if (held < 0 || setrlimit(RLIMIT_AS, &cap) != 0)
+      _exit(4);
+    bool refused = false;
+    try {
+      std::thread([] {}).join();
+    } catch (const std::system_error&) {
+      refused = true;
+    }
+    const std::vector<double> plates = counts();
+    std::ofstream answer(answerPath);
+    answer << refused;
+    for (double p : plates)
+      answer << " " << p;
+    answer.close();
+    _exit(answer ? 0 : 2);
+  }
+  TestSupport::ScratchFolder scratch;
+  const std::string answerPath = scratch / "counts.txt";
+  const int status = TestSupport::RunThisTestInAChild(
+      {TestSupport::CappedSanitizerOptions(), std::string(kNoThreadsVariable) + "=" + answerPath});
+  ASSERT_TRUE(WIFEXITED(status)) << "the capped process ended by signal " << WTERMSIG(status);
+  ASSERT_EQ(WEXITSTATUS(status), 0);
+  std::ifstream in(answerPath);
+  bool refused = false;
+  ASSERT_TRUE(in >> refused);
+  EXPECT_TRUE(refused) << "a thread was started under the cap";
+  std::vector<double> plates;
+  for (double p; in >> p;)
+    plates.push_back(p);
+  EXPECT_EQ(plates, counts());
 }
 
 TEST_F(LoadCellGrid, MeshLinesAndCellPlates)
