@@ -329,6 +329,23 @@ bool IsSolverPierNode(int node)
 
 namespace {
 
+// Adds a case's settlement at the first `count` points of plate p to the
+// pair (the first case sets them).
+void AddDZPoints(TOrvnDZPair& pair, int p, int count, const double* x, bool first)
+{
+  for (int k = 0; k < count; ++k) {
+    const size_t i = size_t(kP * p + k);
+    if (first) {
+      pair.Max[i] = x[k];
+      pair.Min[i] = x[k];
+    } else {
+      // -0 where x does not go: x + (-0) is x itself.
+      pair.Max[i] += x[k] > 0 ? x[k] : -0.0;
+      pair.Min[i] += x[k] < 0 ? x[k] : -0.0;
+    }
+  }
+}
+
 // Adds the current case c's settlement of every plate to the pair (case 0,
 // the dead load, sets it); 0 on a failed read.
 int AddDZCase(TFilterFem& filter, TModelFem& fem, int c, TOrvnDZPair& pair)
@@ -342,18 +359,10 @@ int AddDZCase(TFilterFem& filter, TModelFem& fem, int c, TOrvnDZPair& pair)
     // Centroid and corners, DZ third of each record, within the scratch.
     if (count < 1 || count > kP || stride < kNodeDZ + 1 || count * stride > SResultBuffers::kScratch)
       return 0;
-    for (int k = 0; k < count; ++k) {
-      const double x = buffer[kNodeDZ + k * stride];
-      const size_t i = size_t(kP * p + k);
-      if (c == 0) {
-        pair.Max[i] = x;
-        pair.Min[i] = x;
-      } else {
-        // -0 where x does not go: x + (-0) is x itself.
-        pair.Max[i] += x > 0 ? x : -0.0;
-        pair.Min[i] += x < 0 ? x : -0.0;
-      }
-    }
+    double x[kP];
+    for (int k = 0; k < count; ++k)
+      x[k] = buffer[kNodeDZ + k * stride];
+    AddDZPoints(pair, p, count, x, c == 0);
   }
   return 1;
 }
@@ -426,6 +435,48 @@ int AddMomentCase(TFilterFem& filter, TModelFem& fem, int c, TOrvnMomentSet& set
       return 0;
     for (int m = 0; m < 3; ++m)
       Governing(at[0], m) = buffer[kMomentPositions[m]];
+    for (size_t k = 0; k < size_t(kP); ++k)
+      AddToEnvelope(set, size_t(kP * p) + k, at[k], c == 0);
+  }
+  return 1;
+}
+
+// Adds case c as the solver handed it over (see SOrvnSolvedCase) to the
+// pair and the set, with the values the filter reads from a result file:
+// at the corners their nodes' settlement and smoothed moments, in the
+// plate's node order; at the centroid the corners' mean settlement, summed
+// as the solver sums it, and the plate's mean moments. 0 for a plate or
+// node the solver's values do not hold.
+int AddSolvedSlabCase(TModelFem& fem, int c, const SOrvnSolvedCase& solved, TOrvnDZPair& pair,
+                      TOrvnMomentSet& set)
+{
+  const auto& nodes = fem.GetNodes();
+  const int plates = PlateCount(fem);
+  for (int p = 0; p < plates; ++p) {
+    TPlate* plate = fem.GetPlates()[size_t(p)];
+    const int number = plate->GetNumber();
+    const auto& corners = plate->GetNodeIndices();
+    if (number < 0 || number >= solved.Plates || corners.size() != size_t(kP - 1))
+      return 0;
+    double dz[kP];
+    SOrvnMomentTriple at[kP];
+    double mean = 0.0;
+    for (size_t k = 0; k < corners.size(); ++k) {
+      const size_t h = size_t(corners[k]);
+      const int n = h < nodes.size() ? nodes[h]->GetNumber() : -1;
+      if (n < 0 || n >= solved.Nodes)
+        return 0;
+      const double x = solved.NodeValues[6 * size_t(n) + kNodeDZ];
+      dz[1 + k] = x;
+      // Over four corners the solver multiplies by the reciprocal.
+      mean += x * 0.25;
+      const double* m = solved.NodeMoments + 3 * size_t(n);
+      at[1 + k] = {m[0], m[1], m[2]};
+    }
+    dz[0] = mean;
+    const double* m = solved.PlateMeans + 3 * size_t(number);
+    at[0] = {m[0], m[1], m[2]};
+    AddDZPoints(pair, p, kP, dz, c == 0);
     for (size_t k = 0; k < size_t(kP); ++k)
       AddToEnvelope(set, size_t(kP * p) + k, at[k], c == 0);
   }
@@ -942,18 +993,43 @@ public:
   // Adds the current case j; 0 on a failed read.
   int AddCase(TFilterFem& filter, TModelFem& fem, int j)
   {
+    double values[64] = {};
+    return AddNodes(j, [&](size_t n, SOrvnNodeTriple& t) {
+      if (!filter.ReadNodeResults(fem.GetNodes()[n], 0, values))
+        return false;
+      t = {values[kNodeDZ], values[kNodeRX], values[kNodeRY]};
+      return true;
+    });
+  }
+
+  // Adds case j as the solver handed it over; 0 for a node its values do
+  // not hold.
+  int AddSolvedCase(TModelFem& fem, int j, const SOrvnSolvedCase& solved)
+  {
+    return AddNodes(j, [&](size_t n, SOrvnNodeTriple& t) {
+      const int number = fem.GetNodes()[n]->GetNumber();
+      if (number < 0 || number >= solved.Nodes)
+        return false;
+      const double* v = solved.NodeValues + 6 * size_t(number);
+      t = {v[kNodeDZ], v[kNodeRX], v[kNodeRY]};
+      return true;
+    });
+  }
+
+  // Adds case j, each pier node's values from read(node, triple).
+  template <class Read> int AddNodes(int j, Read&& read)
+  {
     auto add = [](SOrvnNodeTriple& to, const SOrvnNodeTriple& t, double f) {
       to.DZ += f * t.DZ;
       to.RX += f * t.RX;
       to.RY += f * t.RY;
     };
-    double values[64] = {};
     for (size_t n = 0; n < m_pier.size(); ++n) {
       if (!m_pier[n])
         continue;
-      if (!filter.ReadNodeResults(fem.GetNodes()[n], 0, values))
+      SOrvnNodeTriple t;
+      if (!read(n, t))
         return 0;
-      const SOrvnNodeTriple t{values[kNodeDZ], values[kNodeRX], values[kNodeRY]};
       if (j == 0) {
         for (int e = 0; e < 6; ++e) {
           m_B.Envelopes[size_t(e)][n] = t;
@@ -1095,6 +1171,30 @@ int TOrvnEnvelopeBlocks::AddCases(int first, int count, const std::function<bool
     }
     m_next = c + 1;
   }
+  return 1;
+}
+
+int TOrvnEnvelopeBlocks::AddCase(int c, const SOrvnSolvedCase& solved, const std::function<bool()>& proceed)
+{
+  if (m_failed || c != m_next) {
+    m_failed = true;
+    return 0;
+  }
+  TState& s = *m_state;
+  bool ok = true;
+  if (m_what & kSlab) {
+    if (size_t(c) >= s.group.size())
+      ok = false;
+    else if (const int g = s.group[size_t(c)]; g >= 0)
+      ok = AddSolvedSlabCase(m_fem, c, solved, s.dz[size_t(g)], s.moments[size_t(g)]);
+  }
+  if (ok && (m_what & kPiers))
+    ok = s.piers.AddSolvedCase(m_fem, c, solved);
+  if (!ok || (proceed && !proceed())) {
+    m_failed = true;
+    return 0;
+  }
+  m_next = c + 1;
   return 1;
 }
 

@@ -193,6 +193,18 @@ int BuildEnvelopes(const TOrvnModel& model, TModelFem& fem, TOrvnPierResults& A,
 // come in model order, each block after the one before; every envelope
 // then sees the same operations in the same order as the Build* steps
 // reading every case at the end, so the values are the same to the bit.
+// A load case as the solver hands it over while it solves, without a
+// result file (ModelAPI_SolveProblemForPlates): per solver node six values
+// and three smoothed moments (xx, yy, xy), per solver plate its three mean
+// moments; nodes and plates are the solver model's counts.
+struct SOrvnSolvedCase {
+  const double* NodeValues = nullptr;
+  const double* NodeMoments = nullptr;
+  const double* PlateMeans = nullptr;
+  int Nodes = 0;
+  int Plates = 0;
+};
+
 class TOrvnEnvelopeBlocks {
 public:
   enum : unsigned { kSlab = 1, kPiers = 2 };
@@ -209,6 +221,9 @@ public:
   // after each case. 0 on a failed read, a stop, or cases that do not
   // follow the ones added before (the envelopes are then unusable).
   int AddCases(int first, int count, const std::function<bool()>& proceed = {});
+  // Adds case c as the solver handed it over, with the values the filter
+  // would have read (the same bits); as AddCases otherwise.
+  int AddCase(int c, const SOrvnSolvedCase& solved, const std::function<bool()>& proceed = {});
   // The cases added so far (the next block starts there).
   int GetCasesAdded() const { return m_next; }
   // After the last block: the alternate loads' combination and the

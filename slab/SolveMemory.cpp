@@ -12,10 +12,10 @@
 
 namespace {
 
-// The solver's block budget when it is given none (ModelAPI_SolveProblemInBlocks
-// with 0): the right-hand sides and solutions of a solve block, and the
-// image block of results, each within it.
-constexpr double kBlockBudget = 256.0 * (1 << 20);
+// The solver's block budget, in proportion to the plates (see
+// GetSlabSolveBudget).
+constexpr double kBudgetPerPlate = 1536.0;
+constexpr double kLeastBudget = 64.0 * (1 << 20), kMostBudget = 1024.0 * (1 << 20);
 // A plate of the slab's mesh: about 1.05 nodes of three freedoms each, and
 // as many rows again of node forces beside the equations.
 constexpr double kEquationsPerPlate = 3.15;
@@ -24,9 +24,14 @@ constexpr double kRowsPerEquation = 2.0;
 // columns.
 constexpr double kGroupCopiesBytes = 64.0 * (1 << 20);
 constexpr double kFewestGroupColumns = 8, kMostGroupColumns = 128;
-// A case's results in the image: a plate's records at its points and its
-// nodes' (measured 626-636 bytes a plate).
+// A case of a pass: the moments the solver forms from its records (three
+// smoothed a node with the node's count, three a plate), and the offset
+// tables of its records in the layout of a result file, which bounds a
+// pass too: a case of that file takes 626-636 bytes a plate, and its
+// positions are int32.
+constexpr double kPassBytesPerPlate = 1.05 * 28 + 24 + 8;
 constexpr double kResultBytesPerPlate = 640.0;
+constexpr double kResultFileBytes = 2147483647.0;
 // The models, the stiffness, the envelopes: bytes a plate; the factors:
 // bytes per equation and binary digit of the equations (the fill of a
 // planar mesh's factors grows as n log n).
@@ -54,26 +59,38 @@ std::int64_t ProcKiloBytes(const char* path, const char* name)
 
 } // namespace
 
+std::int64_t GetSlabSolveBudget(double plates)
+{
+  return std::int64_t(std::clamp(kBudgetPerPlate * std::max(plates, 0.0), kLeastBudget, kMostBudget));
+}
+
 std::int64_t EstimateSlabSolveBytes(double plates, int cases)
 {
   if (!(plates > 0) || cases < 1)
     return 0;
+  const double budget = double(GetSlabSolveBudget(plates));
   const double equations = kEquationsPerPlate * plates;
   const double rows = kRowsPerEquation * equations;
   // The solve block as the solver sizes it: whole groups, at least one, at
   // most every case.
   const double group =
       std::clamp(std::floor(kGroupCopiesBytes / (3 * 8 * equations)), kFewestGroupColumns, kMostGroupColumns);
-  double width = std::floor(kBlockBudget / (8 * rows));
+  double width = std::floor(budget / (8 * rows));
   width = std::min(double(cases), std::max(group, width - std::fmod(width, group)));
-  const double solveBlock = 8 * rows * width + 3 * 8 * equations * std::min(group, width);
-  // The image block: the cases whose results fit the budget, one at
-  // least, no more than the solve block.
-  const double oneCase = kResultBytesPerPlate * plates;
-  const double imageWidth = std::min(width, std::max(1.0, std::floor(kBlockBudget / oneCase)));
-  const double imageBlock = oneCase * imageWidth;
+  const double sides = 8 * rows * width;
+  const double groupCopies = 3 * 8 * equations * std::min(group, width);
+  // A pass: the cases whose moments fit the budget and whose result file
+  // would not pass its limit, one at least, no more than the solve block.
+  const double oneCase = kPassBytesPerPlate * plates;
+  const double passWidth =
+      std::min({width, std::max(1.0, std::floor(budget / oneCase)),
+                std::max(1.0, std::floor(kResultFileBytes / (kResultBytesPerPlate * plates)) - 1)});
+  const double pass = oneCase * passWidth;
   const double factors = kFactorBytesPerEquationDigit * equations * std::log2(std::max(2.0, equations));
-  const double bytes = kBelowThePeak * (kModelBytesPerPlate * plates + factors + solveBlock + imageBlock);
+  // The group's copies while a block is solved, the pass' moments while
+  // its results are formed: the sides are held all along.
+  const double bytes =
+      kBelowThePeak * (kModelBytesPerPlate * plates + factors + sides + std::max(groupCopies, pass));
   return std::isfinite(bytes) && bytes < 9e18 ? std::int64_t(bytes)
                                               : std::numeric_limits<std::int64_t>::max();
 }

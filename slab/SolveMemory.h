@@ -5,11 +5,19 @@
 #include <cstdint>
 #include <string>
 
+// The block budget the slab's solve gives the solver for a mesh of
+// `plates` plates (ModelAPI_SolveProblemForPlates): 1.5 kB a plate, 64 MiB
+// to 1 GiB. In proportion to the mesh, a solve block and a pass over the
+// elements hold about as many cases on every mesh: few passes over the
+// elements of the largest warehouses, and on the small ones no more memory
+// for the blocks than for the model.
+std::int64_t GetSlabSolveBudget(double plates);
+
 // What a solve of `plates` plates and `cases` load cases takes in memory,
 // beyond what the process held before its model was built: the solver's
 // model and the program-side one read from it, the stiffness and its
-// factors, one block of right-hand sides and solutions and one image block
-// of results as the solver's budget sizes them, and the envelopes. Fitted
+// factors, one block of right-hand sides and solutions and the moments of
+// one pass of cases as the budget sizes them, and the envelopes. Fitted
 // to the peaks measured on small slabs and rack warehouses (bench/slab,
 // SlabRackLayout): it errs on the small side, so that a solve that fits is
 // not refused. The peaks measured were 1.15 to 1.7 times it, the most on the

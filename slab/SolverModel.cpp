@@ -891,19 +891,19 @@ void CountSolve(int done, int total)
   StopSolve();
 }
 
-// The envelopes the running solve forms from each block of cases it holds.
+// The envelopes the running solve forms from each case it hands over, and
+// the solver model's counts its values are laid out by.
 TOrvnEnvelopeBlocks* g_blocks = nullptr;
-TFilterTarq* g_blockFilter = nullptr;
+int g_solverNodes = 0, g_solverPlates = 0;
 bool g_blockFailed = false;
 bool g_blockNoMemory = false;
 
-int FormBlock(int first, int count)
+int FormCase(int kase, const double* nodeValues, const double* nodeMoments, const double* plateMeans)
 {
-  g_blockFilter->SetResultBlock(first, count);
   bool added = false;
   // Nothing may be thrown back through the solver: memory refused stops it.
   try {
-    added = g_blocks->AddCases(first, count, [] {
+    added = g_blocks->AddCase(kase, {nodeValues, nodeMoments, plateMeans, g_solverNodes, g_solverPlates}, [] {
       ++g_formedDone;
       return !StopSolve();
     });
@@ -1044,7 +1044,8 @@ int TOrvnModel::SolveCases()
   g_formedTotal = files ? 0 : cases;
   g_solveCancelled = false;
   g_blocks = blocks.get();
-  g_blockFilter = Analysis.Filter;
+  g_solverNodes = nodes;
+  g_solverPlates = plates;
   g_blockFailed = false;
   g_blockNoMemory = false;
   ModelAPI_StopProcess(g_solveProgress != nullptr ? &StopSolve : nullptr);
@@ -1052,14 +1053,11 @@ int TOrvnModel::SolveCases()
   int solved = -1;
   if (Proceed(EOrvnStage::Solve, 0, g_solveTotal + g_formedTotal))
     solved = files ? ModelAPI_SolveProblemInFiles(int(paths.size()), paths.data(), counts.data())
-                   : ModelAPI_SolveProblemInBlocks(0, &FormBlock);
-  if (!files)
-    Analysis.Filter->SetResultBlock(0, 0);
+                   : ModelAPI_SolveProblemForPlates(GetSlabSolveBudget(plates), &FormCase);
   ModelAPI_SolveProgress(nullptr);
   ModelAPI_StopProcess(nullptr);
   g_solveProgress = nullptr;
   g_blocks = nullptr;
-  g_blockFilter = nullptr;
   Analysis.m_cancelled = Analysis.m_cancelled || g_solveCancelled;
   // Stopped because the user asked: nothing to tell.
   if (Analysis.m_cancelled) {
@@ -1071,7 +1069,7 @@ int TOrvnModel::SolveCases()
     return Fail(NoMemoryMessage("solve", plates, cases));
   }
   if (g_blockFailed)
-    return Fail(GetBlockReadFailureMessage(Analysis.Filter->GetBlockReadFailure()));
+    return Fail(GetBlockReadFailureMessage({}));
   if (solved != 0) {
     removeAll();
     // The library's code says only that the solve failed; its report says why

@@ -27,7 +27,8 @@ using namespace Tarq;
 
 namespace {
 
-// The block budget of ModelAPI_SolveProblemInBlocks when the caller gives none.
+// The block budget of ModelAPI_SolveProblemInBlocks and
+// ModelAPI_SolveProblemForPlates when the caller gives none.
 constexpr int64_t kDefaultBlockBudget = int64_t{256} << 20;
 
 // The attached static problem, or null.
@@ -279,6 +280,32 @@ TARQ_API int ModelAPI_SolveProblemInBlocks(long long budgetBytes, TarqResultBloc
       return problem->SolveInBlocks(
           budget,
           [function](int first, int count) { return CallResultBlockFunction(function, first, count) == 0; },
+          stopped);
+    });
+    if (!solved)
+      return AllocationFailed() && !stopped ? kErrNoMemory : kErrNotSolved;
+    SolveTimer::Stop();
+    return kOk;
+  });
+}
+
+TARQ_API int ModelAPI_SolveProblemForPlates(long long budgetBytes, TarqPlateCaseFunction function)
+{
+  return GuardedExport([&]() -> int {
+    TStaticProblem* problem = nullptr;
+    if (const int code = LinearProblemToSolve(problem))
+      return code;
+    if (function == nullptr || budgetBytes < 0)
+      return kErrUnknown;
+    const int64_t budget = budgetBytes == 0 ? kDefaultBlockBudget : budgetBytes;
+    SolveTimer::Start();
+    bool stopped = false;
+    const bool solved = RunSolve(*problem, [&] {
+      return problem->SolveForPlates(
+          budget,
+          [function](int kase, const double* nodeValues, const double* nodeMoments, const double* plateMeans) {
+            return CallPlateCaseFunction(function, kase, nodeValues, nodeMoments, plateMeans) == 0;
+          },
           stopped);
     });
     if (!solved)

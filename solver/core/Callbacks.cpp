@@ -96,6 +96,13 @@ int CallResultBlockFunction(ResultBlockFunction function, int firstCase, int cas
   return function(firstCase, caseCount);
 }
 
+int CallPlateCaseFunction(PlateCaseFunction function, int kase, const double* nodeValues,
+                          const double* nodeMoments, const double* plateMeans)
+{
+  InCaller inCaller;
+  return function(kase, nodeValues, nodeMoments, plateMeans);
+}
+
 bool InResultBlockFunction()
 {
   return t_blockDepth > 0 && t_blockDepth == t_inCaller;

@@ -38,5 +38,12 @@ int CallResultBlockFunction(ResultBlockFunction function, int firstCase, int cas
 // True while this thread runs the caller's block function, and no other of
 // the caller's functions inside it.
 bool InResultBlockFunction();
+// Hands a solved load case's node values, smoothed moments and plate means
+// to the caller's plate case function, and its answer back; every export
+// answers busy inside it.
+using PlateCaseFunction = int (*)(int kase, const double* nodeValues, const double* nodeMoments,
+                                  const double* plateMeans);
+int CallPlateCaseFunction(PlateCaseFunction function, int kase, const double* nodeValues,
+                          const double* nodeMoments, const double* plateMeans);
 
 } // namespace Tarq

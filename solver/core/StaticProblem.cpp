@@ -37,6 +37,7 @@
 #include "solver/elements/NodeAttributes.h"
 #include "solver/elements/SparsePattern.h"
 #include "solver/integrators/ElementIntegrator.h"
+#include "solver/io/PlateCaseValues.h"
 #include "solver/io/ResultBlock.h"
 #include "solver/io/ResultFile.h"
 #include "solver/io/ResultManager.h"
@@ -985,14 +986,16 @@ int TStaticProblem::SolveBlockWidth(int64_t budget, int cases) const
   return static_cast<int>(std::min<int64_t>(std::max<int64_t>(group, width - width % group), cases));
 }
 
-int TStaticProblem::ImageBlockWidth(int64_t budget, int solveWidth, int64_t imageBytesPerCase)
+int TStaticProblem::PassWidth(int64_t budget, int solveWidth, int64_t bytesPerCase, int64_t imageBytesPerCase)
 {
-  // A case's part of the image. The element records held while they are
-  // formed are one block of elements per case and set, within a bound of
-  // their own, not a second copy of the case: every pass over the elements
-  // that a narrower image would add prepares each element again.
-  int64_t width = std::max<int64_t>(1, budget / std::max<int64_t>(1, imageBytesPerCase));
-  // An image is a result file: its positions are int32.
+  // What a pass holds of each of its cases: the image's part of it, or
+  // the values formed from its records. The element records held while
+  // they are formed are one block of elements per case and set, within a
+  // bound of their own, not a second copy of the case: every pass over the
+  // elements that a narrower one would add prepares each element again.
+  int64_t width = std::max<int64_t>(1, budget / std::max<int64_t>(1, bytesPerCase));
+  // An image is a result file: its positions are int32, however little of
+  // it is written.
   if (imageBytesPerCase > 0)
     width = std::min(width, std::max<int64_t>(1, kMaxResultFileSize / imageBytesPerCase - 1));
   return static_cast<int>(std::min<int64_t>(width, solveWidth));
@@ -1001,8 +1004,78 @@ int TStaticProblem::ImageBlockWidth(int64_t budget, int solveWidth, int64_t imag
 bool TStaticProblem::SolveInBlocks(int64_t budget, const std::function<bool(int, int)>& block, bool& stopped)
 {
   stopped = false;
+  if (!block)
+    return false;
   TFemModel* model = Model();
-  if (model == nullptr || budget <= 0 || !block)
+  // Each pass's results are written into the image, which is then read as
+  // a result file of the pass' cases while the block function runs.
+  return SolveBlocks(
+      budget, [](int64_t oneCase) { return oneCase; },
+      [&](ResultImage& image, int first, int count, int part, int held) {
+        {
+          // The view numbers the solve block's cases from 0, as its columns.
+          const CaseBlockView view(*model, first, count);
+          model->resultFirstCase = part;
+          model->resultCaseCount = held;
+          if (!WriteCaseResults())
+            return 0;
+        }
+        int ignored = 0;
+        if (!m_results->OpenImage(image, true, ignored))
+          return 0;
+        return block(first + part, held) ? 1 : -1;
+      },
+      stopped);
+}
+
+bool TStaticProblem::SolveForPlates(int64_t budget, const PlateCaseFunction& each, bool& stopped)
+{
+  stopped = false;
+  TFemModel* model = Model();
+  if (!each || model == nullptr)
+    return false;
+  TPlateCaseValues values;
+  std::vector<double> nodeValues;
+  const int64_t perCase = TPlateCaseValues::BytesPerCase(*model);
+  // The records of the moments go to the values as the element pass forms
+  // them, the others nowhere: the image keeps only its layout.
+  return SolveBlocks(
+      budget, [perCase](int64_t) { return perCase; },
+      [&](ResultImage&, int first, int count, int part, int held) {
+        values.Reset(*model, held);
+        TFemResultsManager& results = *m_results;
+        results.SetRecordSink([&](TBlockResult& block, int entity, int entities, int kase, const int32_t* table,
+                                  const unsigned char* data) {
+          return &block != results.GetPlateBlock(3) ||
+                 values.AddArea(static_cast<TPlateResult&>(block), entity, entities, kase, table, data);
+        });
+        const CaseBlockView view(*model, first, count);
+        model->resultFirstCase = part;
+        model->resultCaseCount = held;
+        const auto start = std::chrono::steady_clock::now();
+        const bool formed = ComputeResults() && results.WriteElementRecords();
+        m_resultSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        TNodeResult* nodes = results.GetNodeBlock(0);
+        if (!formed || nodes == nullptr)
+          return 0;
+        for (int k = 0; k < held; ++k) {
+          if (!values.Finish(k) || !nodes->FormCaseValues(k, nodeValues))
+            return 0;
+          if (!each(first + part + k, nodeValues.data(), values.NodeMoments(k), values.PlateMeans(k)))
+            return -1;
+        }
+        return 1;
+      },
+      stopped);
+}
+
+bool TStaticProblem::SolveBlocks(int64_t budget, const std::function<int64_t(int64_t)>& caseBytes,
+                                 const std::function<int(ResultImage&, int, int, int, int)>& pass,
+                                 bool& stopped)
+{
+  stopped = false;
+  TFemModel* model = Model();
+  if (model == nullptr || budget <= 0)
     return false;
   ResultImage image;
   if (!image.Create()) {
@@ -1056,13 +1129,13 @@ bool TStaticProblem::SolveInBlocks(int64_t budget, const std::function<bool(int,
     return fail();
   const int cases = static_cast<int>(model->loadCases.size());
   const int solveWidth = SolveBlockWidth(budget, cases);
-  const int imageWidth = ImageBlockWidth(budget, solveWidth, oneCase);
+  const int passWidth = PassWidth(budget, solveWidth, caseBytes(oneCase), oneCase);
   m_blockColumns = solveWidth;
   m_progressCases = cases;
   // The right-hand sides, solutions and node forces of one solve block at
   // a time: the first block assembles and factorises the stiffness, the
   // others only form their loads and solve with the factors. The results
-  // of a solve block are formed and handed over an image block at a time.
+  // of a solve block are formed and handed over a pass at a time.
   for (int first = 0; first < cases; first += solveWidth) {
     const int count = std::min(solveWidth, cases - first);
     {
@@ -1076,27 +1149,21 @@ bool TStaticProblem::SolveInBlocks(int64_t budget, const std::function<bool(int,
       if (!(first == 0 ? SolveSystem() : SolveFactorised()))
         return fail();
     }
-    for (int part = 0; part < count; part += imageWidth) {
-      const int held = std::min(imageWidth, count - part);
+    for (int part = 0; part < count; part += passWidth) {
+      const int held = std::min(passWidth, count - part);
       holdSlice(first + part, held);
       int ignored = 0;
       m_results = NewResultsManager();
       if (!m_results->OpenImage(image, false, ignored) || !m_results->CreateFile() ||
           !m_results->WriteInitialRecords())
         return fail();
-      {
-        // The view numbers the solve block's cases from 0, as its columns.
-        const CaseBlockView view(*model, first, count);
-        holdSlice(part, held);
-        if (!WriteCaseResults())
-          return fail();
-      }
-      if (!m_results->OpenImage(image, true, ignored))
-        return fail();
-      if (!block(first + part, held)) {
+      const int done = pass(image, first, count, part, held);
+      if (done < 0) {
         stopped = true;
         return false;
       }
+      if (done == 0)
+        return fail();
       m_results->CloseResultFile();
     }
   }

@@ -71,6 +71,15 @@ public:
   // (`stopped`). Lays out the problem itself; no file is written. The
   // model's result cases come back as they were.
   bool SolveInBlocks(int64_t budget, const std::function<bool(int, int)>& block, bool& stopped);
+  // Solves as SolveInBlocks, but writes no result at all: the plates'
+  // moment records are turned into TPlateCaseValues as the element pass
+  // forms them, and `each` is given every case in turn, in the order of
+  // the cases, with its node values (TNodeResult::FormCaseValues), the
+  // moments smoothed at the nodes and the plates' means. The block sizes
+  // hold those values within `budget`. False from `each` stops the solve.
+  using PlateCaseFunction =
+      std::function<bool(int kase, const double* nodeValues, const double* nodeMoments, const double* plateMeans)>;
+  bool SolveForPlates(int64_t budget, const PlateCaseFunction& each, bool& stopped);
   // The steps of Solve by themselves: stiffness and loads; the element
   // results from the solution.
   virtual bool FormSystem();
@@ -159,7 +168,15 @@ protected:
   // How many cases of a solve block `solveWidth` wide an image block hands
   // over within `budget` bytes, a case of results weighing
   // `imageBytesPerCase`: one at least.
-  static int ImageBlockWidth(int64_t budget, int solveWidth, int64_t imageBytesPerCase);
+  static int PassWidth(int64_t budget, int solveWidth, int64_t bytesPerCase, int64_t imageBytesPerCase);
+  // The loop of SolveInBlocks and SolveForPlates: each solve block's
+  // cases are solved, then handed to `pass` a pass of cases at a time, its
+  // width from `caseBytes` (the bytes a case of a pass holds, given those
+  // of a case of the image) and the budget, with the image laid out for
+  // the pass and open for writing. pass(image, first, count, part, held)
+  // answers 1 to go on, 0 for a failure, -1 to stop (`stopped`).
+  bool SolveBlocks(int64_t budget, const std::function<int64_t(int64_t)>& caseBytes,
+                   const std::function<int(ResultImage&, int, int, int, int)>& pass, bool& stopped);
 
   int m_freeCount = 0;
   int m_extraCount = 0;

@@ -140,6 +140,20 @@ typedef void (*TarqSolveProgressFunction)(int done, int total);
 // index, its values bit for bit the file's. Every other export answers 24
 // from inside it. Answer 0 to go on, any other value to stop the solve.
 typedef int (*TarqResultBlockFunction)(int firstCase, int caseCount);
+// Called for each load case of ModelAPI_SolveProblemForPlates, in the order
+// of the cases, with the model's case and, valid while it runs:
+// nodeValues, six doubles a node of the model (in its order), the node's
+// values as ModelAPI_NodeResult(node, 0, kase) gives them from a result
+// file; nodeMoments, three a node, the plates' bending moments xx, yy and
+// xy in global axes smoothed at the node (values 0, 1 and 3 of a corner's
+// row of ModelAPI_PlateResult(plate, 3, -1, 1, kase, 3, 0) at that node),
+// 0 at a node of no plate; plateMeans, three a plate, the plate's mean of
+// the same moments (values 0, 1 and 3 of its kind 1 row). Every value is
+// bit for bit the one the queries give from a result file of the solve.
+// Every export answers 24 from inside it. Answer 0 to go on, any other
+// value to stop the solve.
+typedef int (*TarqPlateCaseFunction)(int kase, const double* nodeValues, const double* nodeMoments,
+                                     const double* plateMeans);
 
 // ---------------------------------------------------------------- lifecycle
 
@@ -173,7 +187,8 @@ TARQ_API int ModelAPI_StopProcess(TarqStopFunction function);
 // Kept but never called; answers 1.
 TARQ_API int ModelAPI_ProcessProgress(TarqProgressFunction function);
 // The function told how far a linear static solve (ModelAPI_SolveProblem,
-// ModelAPI_SolveProblemInFiles, ModelAPI_SolveProblemInBlocks) has come, each time its count grows: done
+// ModelAPI_SolveProblemInFiles, ModelAPI_SolveProblemInBlocks,
+// ModelAPI_SolveProblemForPlates) has come, each time its count grows: done
 // of total, total twice the load cases: a case counts once when its
 // displacements are solved and once when its results are formed. Called on
 // the thread of the export that solves, between the stop function's
@@ -401,6 +416,18 @@ TARQ_API int ModelAPI_SolveProblemInFiles(int files, const char* const* paths, c
 // the block function's answer), 26 for one that found not enough memory
 // (never 12 then).
 TARQ_API int ModelAPI_SolveProblemInBlocks(long long budgetBytes, TarqResultBlockFunction function);
+// Solves the attached linear static problem as ModelAPI_SolveProblemInBlocks
+// does, but hands `function` every load case's node values and plate
+// bending moments (see TarqPlateCaseFunction) instead of results to query:
+// the element results of each block of cases are formed once and the
+// moments taken from them as they are formed, nothing written. The cases
+// of a block of results are as many as keep their moments within
+// budgetBytes (0 takes 256 MiB), one at least. For a model of plates whose
+// records give moments at their nodes (every plate of four or more nodes
+// with bending); a plate without them fails the solve (12). Codes as
+// ModelAPI_SolveProblemInBlocks'; the result cases are left as they were
+// and no result file is open after it.
+TARQ_API int ModelAPI_SolveProblemForPlates(long long budgetBytes, TarqPlateCaseFunction function);
 // The result file stays open for the queries below until
 // ModelAPI_CloseResultFile, a new solve or a new problem.
 // Opens a result file through the attached problem's results (a problem

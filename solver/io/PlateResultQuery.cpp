@@ -734,8 +734,15 @@ void TPlateResult::WithEvaluator(int plate, int kase, int type, int surface, Use
 {
   TFemElement* element = ModelElement(*this, kPlateEntities, plate);
   unsigned char* record = element != nullptr ? GetRecord(plate, kase) : nullptr;
-  if (record == nullptr)
-    return;
+  if (record != nullptr)
+    WithRecordEvaluator(*element, plate, record, type, surface, use);
+}
+
+template <typename Use>
+void TPlateResult::WithRecordEvaluator(TFemElement& plateElement, int plate, unsigned char* record, int type,
+                                       int surface, Use&& use)
+{
+  TFemElement* element = &plateElement;
   ElementResultView view;
   view.Attach(element, record);
   if (ElementResultView::IsPlateKind(view.Kind())) {
@@ -785,24 +792,30 @@ void TPlateResult::GetNodesAndMean(int plate, int kase, int type, int subType, i
     GetNodeAverage(plate, kase, points, valuesPerPoint, values);
     return;
   }
+  TFemElement* element = ModelElement(*this, kPlateEntities, plate);
+  unsigned char* record = element != nullptr ? GetRecord(plate, kase) : nullptr;
+  if (record != nullptr)
+    NodesAndMeanOf(*element, plate, record, type, subType, surface, points, valuesPerPoint, values, meanValues,
+                   meanCodes, mean);
+}
+
+void TPlateResult::NodesAndMeanOf(TFemElement& element, int plate, unsigned char* record, int type, int subType,
+                                  int surface, int& points, int& valuesPerPoint, double* values, int& meanValues,
+                                  int* meanCodes, double* mean)
+{
+  points = valuesPerPoint = meanValues = 0;
   // The smoothing of an envelope asks for the moments in global axes of
   // every plate of every case: a four-node plate's are formed here with
   // the evaluator's own sums, in its order, without its general rows.
-  if (type == 3 && (subType == 1 || subType == 2))
-    if (TFemElement* element = ModelElement(*this, kPlateEntities, plate);
-        element != nullptr && element->GetNodeCount() == 4) {
-      unsigned char* record = GetRecord(plate, kase);
-      if (record == nullptr)
-        return;
-      if (BendingQuadNodesAndMean(*element, plate, record, values, meanCodes, mean)) {
-        points = 4;
-        valuesPerPoint = meanValues = 6;
-        return;
-      }
-    }
+  if (type == 3 && (subType == 1 || subType == 2) && element.GetNodeCount() == 4 &&
+      BendingQuadNodesAndMean(element, plate, record, values, meanCodes, mean)) {
+    points = 4;
+    valuesPerPoint = meanValues = 6;
+    return;
+  }
   PointRows nodes, means;
   bool nodesDone = false, meanDone = false;
-  WithEvaluator(plate, kase, type, surface, [&](RecordEvaluator& evaluator) {
+  WithRecordEvaluator(element, plate, record, type, surface, [&](RecordEvaluator& evaluator) {
     evaluator.EvaluateNodesAndMean(subType, nodes, nodesDone, means, meanDone);
   });
   if (nodesDone)

@@ -168,17 +168,31 @@ bool TBlockResult::WriteArea(int block, int kase, const int32_t* offsets, std::v
   ResultFile& file = m_manager->File();
   if (file.IsReadOnly())
     return true;
-  const int64_t area = m_setRecord->AreaOffset(kase);
   const int first = offsets[static_cast<size_t>(block) * m_blockSize];
+  if (const auto& sink = m_manager->GetRecordSink(); sink && m_entityKind != kNodeEntities) {
+    const int entity = block * m_blockSize;
+    const int count = std::min(m_blockSize, EntityCount() - entity);
+    const size_t end = count > 0 ? static_cast<size_t>(offsets[static_cast<size_t>(entity + count)] - first) : 0;
+    if (count <= 0 || data.size() < end || !sink(*this, entity, count, kase, offsets, data.data()))
+      return false;
+    MarkWritten(block, kase);
+    return true;
+  }
+  const int64_t area = m_setRecord->AreaOffset(kase);
   const int64_t n = EntityCount();
   // One call to the system per area: the areas of a pass go to as many
   // places in the file as there are cases.
   if (area < 0 || !file.WriteAt(area + 4 * (n + 1) + first, data.data(), static_cast<size_t>(bytes)))
     return false;
+  MarkWritten(block, kase);
+  return true;
+}
+
+void TBlockResult::MarkWritten(int block, int kase)
+{
   if (const size_t at = m_initial ? m_initial->Flag(m_setRecord->AreaIndex(kase), block) : 0;
       m_initial && at < m_initial->written.size())
     m_initial->written[at] = 1;
-  return true;
 }
 
 bool TBlockResult::WriteLoaded()
@@ -959,6 +973,31 @@ bool TNodeResult::WriteNodeValues()
         return false;
   }
   return file.Flush();
+}
+
+bool TNodeResult::FormCaseValues(int kase, std::vector<double>& values)
+{
+  TFemModel* model = Model();
+  TFemProblem* problem = m_manager != nullptr ? m_manager->GetProblem() : nullptr;
+  const TMatrix* source = problem == nullptr ? nullptr
+                          : m_setIndex == 0  ? problem->GetSolutionMatrix()
+                                             : problem->GetNodalForceMatrix();
+  if (model == nullptr || source == nullptr || kase < 0 || kase >= m_manager->ResultCaseSpan())
+    return false;
+  const size_t perNode = static_cast<size_t>(ValuesPerNode());
+  const size_t nodes = model->nodes.size();
+  values.resize(nodes * perNode);
+  NodeValuePlan plan;
+  for (size_t i = 0; i < nodes; ++i) {
+    double* row = values.data() + i * perNode;
+    if (const TFemNode* node = model->nodes[i].get(); node != nullptr) {
+      plan.Prepare(*node, *source, m_setIndex == 0, static_cast<int>(perNode));
+      plan.Fill(*source, m_manager->FirstResultCase() + kase, row, perNode);
+    } else {
+      std::fill_n(row, perNode, 0.0);
+    }
+  }
+  return true;
 }
 
 bool TNodeResult::PrepareBuffer(bool)

@@ -133,6 +133,8 @@ protected:
   bool ReadOffsetTable(int64_t area, int64_t fileSize);
   // Writes the loaded area alone back in place.
   bool WriteLoaded();
+  // The area of (block, case) reached the file (or the manager's sink).
+  void MarkWritten(int block, int kase);
 
   // Reads each case area of a file being read as one block when the
   // largest of them fits kWholeAreaBytes.
@@ -256,6 +258,9 @@ public:
   bool WriteZeroCases();
   // Every node's values of every load case, after the solution.
   bool WriteNodeValues();
+  // Every node's values of one case of the file being written (its index
+  // in the file), as WriteNodeValues writes them: ValuesPerNode() a node.
+  bool FormCaseValues(int kase, std::vector<double>& values);
   // Copies the node's values-per-node doubles of the case; false (out
   // untouched) when there are none.
   bool GetValues(int node, int kase, double* out);
@@ -320,8 +325,17 @@ public:
   // 0, or 18 when the label does not exist (types 0-5).
   int GetVIDLabel(int type, int column, int n, char* out8) const;
 
+  // GetNodesAndMean of a record of the plate at hand (an area being
+  // written): record is not null.
+  void NodesAndMeanOf(TFemElement& element, int plate, unsigned char* record, int type, int subType,
+                      int surface, int& points, int& valuesPerPoint, double* values, int& meanValues,
+                      int* meanCodes, double* mean);
+
 private:
   template <typename Use> void WithEvaluator(int plate, int kase, int type, int surface, Use&& use);
+  template <typename Use>
+  void WithRecordEvaluator(TFemElement& element, int plate, unsigned char* record, int type, int surface,
+                           Use&& use);
   // GetNodesAndMean of the moments in global axes of a four-point stress
   // record of a four-node plate; false for any other record (nothing
   // written then).

@@ -393,12 +393,8 @@ bool TFemResultsManager::WriteResults()
   if (m_file.HasFailed() || !m_file.Seek(m_dataStart) || !m_nodes[0]->WriteNodeValues() ||
       !m_nodes[1]->WriteNodeValues())
     return ReportWriteFailure();
-  const int order[6] = {4, 5, 6, 7, 2, 3};
-  for (int k : order) {
-    const int family = k / 2;
-    if (model->GetElementCount(family) > 0 && !Block(k)->WriteBack())
-      return ReportWriteFailure();
-  }
+  if (!WriteElementRecords())
+    return ReportWriteFailure();
   if (!m_file.SeekEnd())
     return ReportWriteFailure();
   m_dataEnd = m_file.Tell();
@@ -406,6 +402,18 @@ bool TFemResultsManager::WriteResults()
   // keeps a table of zeros, which no reader accepts.
   if (!WriteSetTable() || !m_file.Flush())
     return ReportWriteFailure();
+  return true;
+}
+
+bool TFemResultsManager::WriteElementRecords()
+{
+  const TFemModel* model = GetModel();
+  if (model == nullptr)
+    return false;
+  const int order[6] = {4, 5, 6, 7, 2, 3};
+  for (int k : order)
+    if (model->GetElementCount(k / 2) > 0 && !Block(k)->WriteBack())
+      return false;
   return true;
 }
 

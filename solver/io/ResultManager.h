@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -50,6 +51,8 @@ public:
   // After the solution: node values, cached element blocks, then the set
   // table. False when any write or flush failed.
   virtual bool WriteResults();
+  // The cached element blocks alone (to the record sink while one is set).
+  bool WriteElementRecords();
   virtual int GetResultCaseCount() const;
   // The model's case of the file's first case, and how many the file holds
   // (the model's slice of cases, or all of them).
@@ -95,6 +98,16 @@ public:
   bool IsOpen() const { return m_file.IsOpen(); }
   // The file being written is an image in memory.
   bool WritesImage() const { return m_writesImage; }
+  // While set, the element records a file being written would receive go
+  // to the sink instead, an area (a block of entities of one case) at a
+  // time: the file keeps only its layout. The sink is given the block, its
+  // first entity and their count, the file's case, the area's offset table
+  // (entity j's record starts table[j] - table[first] bytes into data) and
+  // the records; false fails the write.
+  using RecordSink = std::function<bool(TBlockResult& block, int first, int count, int kase,
+                                        const int32_t* table, const unsigned char* data)>;
+  void SetRecordSink(RecordSink sink) { m_recordSink = std::move(sink); }
+  const RecordSink& GetRecordSink() const { return m_recordSink; }
 
   // The bytes the file will hold when the current case's areas are laid
   // out (all load cases of a linear file).
@@ -162,6 +175,7 @@ protected:
   int64_t m_fileSize = -1;
   int m_selectedCase = -1;
   std::vector<std::unique_ptr<ResultSetRecord>> m_setRecords;
+  RecordSink m_recordSink;
 
 private:
   TBlockResult* Block(int index);

@@ -142,6 +142,7 @@ protected:
     m_model->SetMeshSize(0, layout.size);
   }
   static constexpr SLayout kSmall = {"a rack on a small slab", 12, 0.3, 1, 4, 4};
+  static constexpr SLayout kSquare = {"a square rack", 16, 0.3, 1, 8, 8};
 };
 
 // The first length in a text after `after`, in metres; NaN when none.
@@ -223,11 +224,12 @@ struct TStagesSeen : IOrvnProgress {
 TEST_F(SolveMemory, RefusedUnderTheAddressSpaceLimitBeforeTheBuild)
 {
   if (const char* answerPath = std::getenv(kEstimateVariable)) {
-    Layout(kSmall);
+    // A mesh whose estimate leaves room, at half of it, for the check itself.
+    Layout(kSquare);
     std::FILE* answer = std::fopen(answerPath, "w");
     if (answer == nullptr)
       _exit(2);
-    const std::int64_t need = Need(kSmall.size);
+    const std::int64_t need = Need(kSquare.size);
     const long held = AddressSpaceBytes();
     // The room: a share of the estimate, and for the solve that fits 512 MiB
     // more, as address space goes to threads and buffers the estimate of
@@ -288,7 +290,7 @@ TEST_F(SolveMemory, EstimateBoundsTheMeasuredPeak)
 {
   const SLayout layouts[] = {
       kSmall,
-      {"a square rack", 16, 0.3, 1, 8, 8},
+      kSquare,
       {"rows of racks", 24, 0.4, 3, 2, 12},
   };
   if (const char* answerPath = std::getenv(kPeakVariable)) {

@@ -1,0 +1,105 @@
+#include "solver/io/PlateCaseValues.h"
+
+#include <algorithm>
+
+#include "solver/core/FemModel.h"
+#include "solver/core/NodeTies.h"
+#include "solver/elements/FemEntities.h"
+#include "solver/io/PlateResultQuery.h"
+#include "solver/io/ResultBlock.h"
+#include "solver/io/ResultRecord.h"
+
+namespace Tarq {
+
+namespace {
+
+constexpr int kPlaces[TPlateCaseValues::kMoments] = {0, 1, 3};
+
+} // namespace
+
+int64_t TPlateCaseValues::BytesPerCase(const TFemModel& model)
+{
+  return static_cast<int64_t>(model.nodes.size()) * (kMoments * 8 + 4) +
+         static_cast<int64_t>(model.plates.size()) * kMoments * 8;
+}
+
+void TPlateCaseValues::Reset(const TFemModel& model, int cases)
+{
+  m_model = &model;
+  m_nodes = model.nodes.size();
+  m_plates = model.plates.size();
+  const size_t n = static_cast<size_t>(std::max(cases, 0));
+  m_sums.assign(n * m_nodes * kMoments, 0.0);
+  m_counts.assign(n * m_nodes, 0);
+  m_means.assign(n * m_plates * kMoments, 0.0);
+  m_next.assign(n, 0);
+}
+
+bool TPlateCaseValues::AddArea(TPlateResult& block, int first, int count, int kase, const int32_t* table,
+                               const unsigned char* data)
+{
+  if (m_model == nullptr || kase < 0 || static_cast<size_t>(kase) >= m_next.size() || first < 0 ||
+      count < 0 || m_next[static_cast<size_t>(kase)] != first || static_cast<size_t>(first + count) > m_plates)
+    return false;
+  double* sums = m_sums.data() + static_cast<size_t>(kase) * m_nodes * kMoments;
+  int32_t* counts = m_counts.data() + static_cast<size_t>(kase) * m_nodes;
+  double* means = m_means.data() + static_cast<size_t>(kase) * m_plates * kMoments;
+  double values[kMaxResultPoints * kMaxResultValues];
+  double mean[kMaxResultValues];
+  int meanCodes[kMaxResultValues];
+  for (int j = first; j < first + count; ++j) {
+    TFemPlate* plate = m_model->plates[static_cast<size_t>(j)].get();
+    const int32_t size = table[j + 1] - table[j];
+    // The block's records are handed over as the file would hold them; the
+    // evaluation reads them and writes nothing back.
+    auto* record = const_cast<unsigned char*>(data) + (table[j] - table[first]);
+    if (plate == nullptr || size <= 0 || !ElementResultView(record).IsConsistent(size))
+      return false;
+    int points = 0, width = 0, meanWidth = 0;
+    block.NodesAndMeanOf(*plate, j, record, 3, 1, 0, points, width, values, meanWidth, meanCodes, mean);
+    // Moments at every node and a mean: what the envelopes read.
+    if (points != plate->GetNodeCount() || width <= kPlaces[2] || meanWidth <= kPlaces[2])
+      return false;
+    for (int k = 0; k < points; ++k) {
+      const int node = plate->nodes[static_cast<size_t>(k)];
+      if (node < 0 || static_cast<size_t>(node) >= m_nodes)
+        return false;
+      ++counts[node];
+      double* to = sums + static_cast<size_t>(node) * kMoments;
+      for (int m = 0; m < kMoments; ++m)
+        to[m] += values[k * width + kPlaces[m]];
+    }
+    for (int m = 0; m < kMoments; ++m)
+      means[static_cast<size_t>(j) * kMoments + m] = mean[kPlaces[m]];
+  }
+  m_next[static_cast<size_t>(kase)] = first + count;
+  return true;
+}
+
+bool TPlateCaseValues::Finish(int kase)
+{
+  if (m_model == nullptr || kase < 0 || static_cast<size_t>(kase) >= m_next.size() ||
+      static_cast<size_t>(m_next[static_cast<size_t>(kase)]) != m_plates)
+    return false;
+  double* sums = m_sums.data() + static_cast<size_t>(kase) * m_nodes * kMoments;
+  const int32_t* counts = m_counts.data() + static_cast<size_t>(kase) * m_nodes;
+  for (size_t node = 0; node < m_nodes; ++node)
+    if (counts[node] != 0)
+      for (int m = 0; m < kMoments; ++m)
+        sums[node * kMoments + m] /= counts[node];
+  // As the smoothing of a result file: a tied node takes the value of the
+  // larger plate's side between its ends.
+  for (const TFemNodeTie& tie : m_model->ties) {
+    double t = 0;
+    const size_t n = static_cast<size_t>(tie.node), a = static_cast<size_t>(tie.first),
+                 b = static_cast<size_t>(tie.second);
+    if (!FindTieParameter(*m_model, tie, t) || n >= m_nodes || a >= m_nodes || b >= m_nodes ||
+        counts[n] == 0 || counts[a] == 0 || counts[b] == 0)
+      continue;
+    for (int m = 0; m < kMoments; ++m)
+      sums[n * kMoments + m] = (1 - t) * sums[a * kMoments + m] + t * sums[b * kMoments + m];
+  }
+  return true;
+}
+
+} // namespace Tarq
