@@ -303,7 +303,8 @@ TARQ_API int ModelAPI_SolveProblemForPlates(long long budgetBytes, TarqPlateCase
     const bool solved = RunSolve(*problem, [&] {
       return problem->SolveForPlates(
           budget,
-          [function](int kase, const double* nodeValues, const double* nodeMoments, const double* plateMeans) {
+          [function](int kase, const double* nodeValues, const double* nodeMoments,
+                     const double* plateMeans) {
             return CallPlateCaseFunction(function, kase, nodeValues, nodeMoments, plateMeans) == 0;
           },
           stopped);

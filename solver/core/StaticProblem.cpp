@@ -1044,8 +1044,8 @@ bool TStaticProblem::SolveForPlates(int64_t budget, const PlateCaseFunction& eac
       [&](ResultImage&, int first, int count, int part, int held) {
         values.Reset(*model, held);
         TFemResultsManager& results = *m_results;
-        results.SetRecordSink([&](TBlockResult& block, int entity, int entities, int kase, const int32_t* table,
-                                  const unsigned char* data) {
+        results.SetRecordSink([&](TBlockResult& block, int entity, int entities, int kase,
+                                  const int32_t* table, const unsigned char* data) {
           return &block != results.GetPlateBlock(3) ||
                  values.AddArea(static_cast<TPlateResult&>(block), entity, entities, kase, table, data);
         });

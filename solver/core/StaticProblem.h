@@ -77,8 +77,8 @@ public:
   // the cases, with its node values (TNodeResult::FormCaseValues), the
   // moments smoothed at the nodes and the plates' means. The block sizes
   // hold those values within `budget`. False from `each` stops the solve.
-  using PlateCaseFunction =
-      std::function<bool(int kase, const double* nodeValues, const double* nodeMoments, const double* plateMeans)>;
+  using PlateCaseFunction = std::function<bool(int kase, const double* nodeValues, const double* nodeMoments,
+                                               const double* plateMeans)>;
   bool SolveForPlates(int64_t budget, const PlateCaseFunction& each, bool& stopped);
   // The steps of Solve by themselves: stiffness and loads; the element
   // results from the solution.

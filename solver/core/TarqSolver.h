@@ -420,13 +420,15 @@ TARQ_API int ModelAPI_SolveProblemInBlocks(long long budgetBytes, TarqResultBloc
 // does, but hands `function` every load case's node values and plate
 // bending moments (see TarqPlateCaseFunction) instead of results to query:
 // the element results of each block of cases are formed once and the
-// moments taken from them as they are formed, nothing written. The cases
-// of a block of results are as many as keep their moments within
-// budgetBytes (0 takes 256 MiB), one at least. For a model of plates whose
-// records give moments at their nodes (every plate of four or more nodes
-// with bending); a plate without them fails the solve (12). Codes as
-// ModelAPI_SolveProblemInBlocks'; the result cases are left as they were
-// and no result file is open after it.
+// moments taken from them as they are formed; no result file is written,
+// and none is open once it has solved or failed to (a refused call leaves
+// an open result file as it was). The cases whose moments are formed at a
+// time are as many as keep them within budgetBytes (0 takes 256 MiB), one
+// at least. 11 without a problem, 10 for another kind of problem, 1 for a
+// null function or a budget below 0, 12 for a solve that fails or is
+// stopped (by the stop function or by the function's answer) and for a
+// plate whose records give no moments at its nodes, 26 for one that found
+// not enough memory (never 12 then).
 TARQ_API int ModelAPI_SolveProblemForPlates(long long budgetBytes, TarqPlateCaseFunction function);
 // The result file stays open for the queries below until
 // ModelAPI_CloseResultFile, a new solve or a new problem.

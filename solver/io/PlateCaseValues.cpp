@@ -39,7 +39,8 @@ bool TPlateCaseValues::AddArea(TPlateResult& block, int first, int count, int ka
                                const unsigned char* data)
 {
   if (m_model == nullptr || kase < 0 || static_cast<size_t>(kase) >= m_next.size() || first < 0 ||
-      count < 0 || m_next[static_cast<size_t>(kase)] != first || static_cast<size_t>(first + count) > m_plates)
+      count < 0 || m_next[static_cast<size_t>(kase)] != first ||
+      static_cast<size_t>(first + count) > m_plates)
     return false;
   double* sums = m_sums.data() + static_cast<size_t>(kase) * m_nodes * kMoments;
   int32_t* counts = m_counts.data() + static_cast<size_t>(kase) * m_nodes;

@@ -37,7 +37,10 @@ public:
   bool Finish(int kase);
   // kMoments values a node, a plate.
   const double* NodeMoments(int kase) const { return m_sums.data() + std::size_t(kase) * m_nodes * kMoments; }
-  const double* PlateMeans(int kase) const { return m_means.data() + std::size_t(kase) * m_plates * kMoments; }
+  const double* PlateMeans(int kase) const
+  {
+    return m_means.data() + std::size_t(kase) * m_plates * kMoments;
+  }
 
 private:
   const TFemModel* m_model = nullptr;

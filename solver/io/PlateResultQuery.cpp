@@ -795,13 +795,13 @@ void TPlateResult::GetNodesAndMean(int plate, int kase, int type, int subType, i
   TFemElement* element = ModelElement(*this, kPlateEntities, plate);
   unsigned char* record = element != nullptr ? GetRecord(plate, kase) : nullptr;
   if (record != nullptr)
-    NodesAndMeanOf(*element, plate, record, type, subType, surface, points, valuesPerPoint, values, meanValues,
-                   meanCodes, mean);
+    NodesAndMeanOf(*element, plate, record, type, subType, surface, points, valuesPerPoint, values,
+                   meanValues, meanCodes, mean);
 }
 
-void TPlateResult::NodesAndMeanOf(TFemElement& element, int plate, unsigned char* record, int type, int subType,
-                                  int surface, int& points, int& valuesPerPoint, double* values, int& meanValues,
-                                  int* meanCodes, double* mean)
+void TPlateResult::NodesAndMeanOf(TFemElement& element, int plate, unsigned char* record, int type,
+                                  int subType, int surface, int& points, int& valuesPerPoint, double* values,
+                                  int& meanValues, int* meanCodes, double* mean)
 {
   points = valuesPerPoint = meanValues = 0;
   // The smoothing of an envelope asks for the moments in global axes of

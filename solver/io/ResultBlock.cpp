@@ -172,7 +172,8 @@ bool TBlockResult::WriteArea(int block, int kase, const int32_t* offsets, std::v
   if (const auto& sink = m_manager->GetRecordSink(); sink && m_entityKind != kNodeEntities) {
     const int entity = block * m_blockSize;
     const int count = std::min(m_blockSize, EntityCount() - entity);
-    const size_t end = count > 0 ? static_cast<size_t>(offsets[static_cast<size_t>(entity + count)] - first) : 0;
+    const size_t end =
+        count > 0 ? static_cast<size_t>(offsets[static_cast<size_t>(entity + count)] - first) : 0;
     if (count <= 0 || data.size() < end || !sink(*this, entity, count, kase, offsets, data.data()))
       return false;
     MarkWritten(block, kase);

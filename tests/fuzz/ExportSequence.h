@@ -203,6 +203,27 @@ inline int ReadingBlock(int first, int count)
   return ++g_blocksSeen == g_blocksToStop ? 1 : 0;
 }
 
+// The case function of a solve for plates: every value of the model's
+// nodes and plates is read, the cases come in order, every export answers
+// 24; it stops the solve at the case the input chose.
+inline int g_caseNodes = 0, g_casePlates = 0;
+inline double g_caseSum = 0;
+inline int TakingCase(int kase, const double* nodeValues, const double* nodeMoments, const double* plateMeans)
+{
+  Require(kase == g_blocksSeen, "a case out of order");
+  Require(nodeValues != nullptr && nodeMoments != nullptr && plateMeans != nullptr, "a case without values");
+  for (int i = 0; i < 6 * g_caseNodes; ++i)
+    g_caseSum += nodeValues[i];
+  for (int i = 0; i < 3 * g_caseNodes; ++i)
+    g_caseSum += nodeMoments[i];
+  for (int i = 0; i < 3 * g_casePlates; ++i)
+    g_caseSum += plateMeans[i];
+  static double node[12];
+  Require(ModelAPI_NodeResult(0, 0, 0, node) == 24, "a result read from the case function");
+  Require(ModelAPI_SetNumElement(0, 1) == 24, "a change made from the case function");
+  return ++g_blocksSeen == g_blocksToStop ? 1 : 0;
+}
+
 // Runs the calls the bytes give; `run` makes each call (on whatever thread
 // it chooses) and hands back its answer.
 inline void Play(const std::uint8_t* data, std::size_t size,
@@ -509,13 +530,24 @@ inline void Play(const std::uint8_t* data, std::size_t size,
       std::filesystem::remove(results);
       if (a[0] % 3 == 2) {
         // In blocks of cases, within a budget that may be no budget at
-        // all; by a null function, or one that stops at a block.
+        // all, the results read or the plates' values handed over; by a
+        // null function, or one that stops at a block or case.
         g_blocksSeen = 0;
         g_blocksToStop = a[2] % 4;
-        const TarqResultBlockFunction function = a[3] % 5 == 0 ? nullptr : ReadingBlock;
+        const bool plates = (a[3] / 5) % 2 != 0;
+        g_caseNodes = g_casePlates = 0;
+        run([&] { return ModelAPI_NumElement(0, &g_caseNodes); });
+        run([&] { return ModelAPI_NumElement(2, &g_casePlates); });
         bool wasOpen = false;
         ModelAPI_IsOpenResultFile(&wasOpen);
-        code = run([&] { return ModelAPI_SolveProblemInBlocks(a[1] * 4096LL, function); });
+        if (plates)
+          code = run([&] {
+            return ModelAPI_SolveProblemForPlates(a[1] * 4096LL, a[3] % 5 == 0 ? nullptr : TakingCase);
+          });
+        else
+          code = run([&] {
+            return ModelAPI_SolveProblemInBlocks(a[1] * 4096LL, a[3] % 5 == 0 ? nullptr : ReadingBlock);
+          });
         Require(code != 0 || g_blocksToStop <= 0 || g_blocksSeen < g_blocksToStop,
                 "a solve stopped by its block function answered 0");
         // A refused call leaves an open result file as it was; a solve,

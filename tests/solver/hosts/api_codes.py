@@ -95,6 +95,17 @@ def blocks(budget, function):
     return lib.ModelAPI_SolveProblemInBlocks(budget, function)
 
 
+# The case function of a solve for plates: one that reads on, one that stops.
+PlateCaseFunction = ctypes.CFUNCTYPE(c_int, c_int, ctypes.c_void_p, ctypes.c_void_p, ctypes.c_void_p)
+lib.ModelAPI_SolveProblemForPlates.argtypes = [ctypes.c_longlong, PlateCaseFunction]
+case_on = PlateCaseFunction(lambda kase, nodes, moments, means: 0)
+case_stop = PlateCaseFunction(lambda kase, nodes, moments, means: 1)
+
+
+def for_plates(budget, function):
+    return lib.ModelAPI_SolveProblemForPlates(budget, function)
+
+
 def left_open():
     is_open = c_bool(True)
     return lib.ModelAPI_IsOpenResultFile(ref(is_open)) or int(is_open.value)
@@ -472,6 +483,18 @@ rows = [
     ("ModelAPI_SolveProblemInBlocks", "or by the block function's answer", slab, lambda: blocks(0, stop), 12),
     ("ModelAPI_SolveProblemInBlocks", "none is open once it has solved or failed to", slab,
      lambda: blocks(1, go_on) or left_open(), 0),
+    ("ModelAPI_SolveProblemForPlates", "11 without a problem", empty, lambda: for_plates(0, case_on), 11),
+    ("ModelAPI_SolveProblemForPlates", "10 for another kind of problem", slab,
+     lambda: lib.ModelAPI_SetProblem(2, 0xFFFF) or for_plates(0, case_on), 10),
+    ("ModelAPI_SolveProblemForPlates", "1 for a null function", slab, lambda: for_plates(0, PlateCaseFunction()), 1),
+    ("ModelAPI_SolveProblemForPlates", "or a budget below 0", slab, lambda: for_plates(-1, case_on), 1),
+    ("ModelAPI_SolveProblemForPlates", "12 for a solve that fails", nine_node_shell,
+     lambda: for_plates(0, case_on), 12),
+    ("ModelAPI_SolveProblemForPlates", "or by the function's answer", slab, lambda: for_plates(0, case_stop), 12),
+    ("ModelAPI_SolveProblemForPlates", "none is open once it has solved or failed to", slab,
+     lambda: for_plates(1, case_on) or left_open(), 0),
+    ("ModelAPI_SolveProblemForPlates", "a refused call leaves an open result file as it was", slab,
+     lambda: (for_plates(0, PlateCaseFunction()), for_plates(-1, case_on), left_open())[-1], 1),
     ("ModelAPI_CloseResultFile", "14 when no result file is open", closed, lambda: lib.ModelAPI_CloseResultFile(), 14),
     ("ModelAPI_NodeResult", "10 with no problem attached", empty,
      lambda: lib.ModelAPI_NodeResult(0, 0, 0, values), 10),

@@ -30,6 +30,7 @@ namespace {
 using LoadedSolver::Api;
 using LoadedSolver::BlockFunction;
 using LoadedSolver::Library;
+using LoadedSolver::PlateCaseFunction;
 
 constexpr int kNode = 0, kPlate = 2;
 constexpr int kRestraint = 0, kSoil = 3, kFacePressure = 5, kNodeForce = 5;
@@ -193,6 +194,71 @@ int ReadBlock(int first, int count)
   return int(g_seen.blocks.size()) == g_seen.stopAtBlock ? 1 : 0;
 }
 
+// What the case function of a solve for plates sees: each case's node
+// values, smoothed moments and plate means, as it is handed over.
+struct PlateCases {
+  const Api* api = nullptr;
+  int nodes = 0, plates = 0;
+  std::vector<int> cases;
+  std::vector<std::vector<double>> values;
+  int stopAt = -1;
+  std::vector<int> refused;
+};
+PlateCases g_plateCases;
+
+int TakePlateCase(int kase, const double* nodeValues, const double* nodeMoments, const double* plateMeans)
+{
+  PlateCases& s = g_plateCases;
+  s.cases.push_back(kase);
+  std::vector<double> all(nodeValues, nodeValues + 6 * s.nodes);
+  all.insert(all.end(), nodeMoments, nodeMoments + 3 * s.nodes);
+  all.insert(all.end(), plateMeans, plateMeans + 3 * s.plates);
+  s.values.push_back(std::move(all));
+  double values[12];
+  s.refused.push_back(s.api->nodeResult(0, 0, 0, values));
+  s.refused.push_back(s.api->solveForPlates(0, TakePlateCase));
+  return int(s.cases.size()) == s.stopAt ? 1 : 0;
+}
+
+// The same values from the open results: node rows of block 0, the
+// moments in global axes smoothed at each plate's corners (each node's from
+// every plate at it, which must agree) and each plate's mean of them.
+std::vector<double> ReadPlateCase(const Api& api, const Slab& slab, int kase)
+{
+  std::vector<double> all;
+  for (int n = 0; n < slab.nodes; ++n) {
+    double values[12] = {};
+    EXPECT_EQ(api.nodeResult(n, 0, kase, values), 0);
+    all.insert(all.end(), values, values + 6);
+  }
+  constexpr int kPlaces[3] = {0, 1, 3};
+  std::vector<double> moments(3 * size_t(slab.nodes), 0.0), means;
+  std::vector<bool> seen(size_t(slab.nodes), false);
+  for (int p = 0; p < slab.plates; ++p) {
+    int points = 0, perPoint = 0, codes[64] = {};
+    double values[256] = {};
+    EXPECT_EQ(api.plateResult(p, 3, -1, 1, kase, 3, 0, &points, &perPoint, codes, values), 0);
+    EXPECT_EQ(points, 4);
+    for (int k = 0; k < points && k < 4; ++k) {
+      const size_t n = size_t(slab.corners[size_t(p)][size_t(k)]);
+      for (int m = 0; m < 3; ++m) {
+        const double v = values[k * perPoint + kPlaces[m]];
+        if (seen[n])
+          EXPECT_EQ(std::memcmp(&moments[3 * n + size_t(m)], &v, sizeof v), 0) << "node " << n;
+        moments[3 * n + size_t(m)] = v;
+      }
+      seen[n] = true;
+    }
+    EXPECT_EQ(api.plateResult(p, 3, -1, 1, kase, 1, 0, &points, &perPoint, codes, values), 0);
+    EXPECT_EQ(points, 1);
+    for (int m = 0; m < 3; ++m)
+      means.push_back(values[kPlaces[m]]);
+  }
+  all.insert(all.end(), moments.begin(), moments.end());
+  all.insert(all.end(), means.begin(), means.end());
+  return all;
+}
+
 class BlockSolve : public ::testing::Test {
 protected:
   void SetUp() override
@@ -204,6 +270,8 @@ protected:
                .string();
     g_seen = Seen();
     g_seen.api = &api;
+    g_plateCases = PlateCases();
+    g_plateCases.api = &api;
   }
   void TearDown() override
   {
@@ -426,6 +494,111 @@ TEST_F(BlockSolve, PastTheFileSizeLimitTheSolveFailsAndTheHostLivesOn)
   ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &old), 0);
   EXPECT_EQ(api.solveInBlocks(0, ReadBlock), 0);
   EXPECT_EQ(g_seen.cases.size(), size_t(kCases));
+}
+
+// A solve for plates hands every case over in the order of the cases, once
+// each, with the node values, smoothed moments and plate means that the
+// result file of ModelAPI_SolveProblem gives, bit for bit, however many
+// cases its budget forms at a time: on the slab with ties, with the rows of
+// multipliers, and with more cases than one group of solved sides. Nothing
+// else runs inside; the progress counts every case solved and formed; no
+// result file is open after it, and the host's slice of result cases
+// stays.
+TEST_F(BlockSolve, ForPlatesEveryCaseGivesTheFilesValues)
+{
+  const struct {
+    const char* name;
+    bool held;
+    int cases;
+  } slabs[] = {
+      {"ties, pressures and node forces", false, kCases},
+      {"a settlement prescribed and a link", true, kCases},
+      {"more cases than a group of sides", false, kManyCases},
+  };
+  static int total = 0;
+  for (const auto& s : slabs) {
+    SCOPED_TRACE(s.name);
+    const int n = s.cases;
+    total = 2 * n;
+    ASSERT_EQ(api.init(), 0);
+    const Slab slab = BuildSlab(api, s.held, n);
+    ASSERT_EQ(api.setProblem(0, 0xffff), 0);
+    ASSERT_EQ(api.solve(path.c_str()), 0);
+    int cases = 0;
+    ASSERT_EQ(api.openResults(path.c_str(), 0, &cases), 0);
+    std::vector<std::vector<double>> whole;
+    for (int c = 0; c < n; ++c)
+      whole.push_back(ReadPlateCase(api, slab, c));
+    ASSERT_EQ(api.closeResults(), 0);
+    ASSERT_FALSE(SameBits(whole[0], whole[1]));
+    // A case's values take some 4.6 kB here.
+    for (const long long budget : {1LL, 20000LL, 0LL}) {
+      SCOPED_TRACE(budget);
+      g_plateCases = PlateCases();
+      g_plateCases.api = &api;
+      g_plateCases.nodes = slab.nodes;
+      g_plateCases.plates = slab.plates;
+      g_seen.progress.clear();
+      ASSERT_EQ(api.resultCases(2, 3), 0);
+      ASSERT_EQ(api.progress([](int done, int all) {
+        EXPECT_EQ(all, total);
+        g_seen.progress.push_back(done);
+      }),
+                0);
+      ASSERT_EQ(api.setProblem(0, 0xffff), 0);
+      ASSERT_EQ(api.solveForPlates(budget, TakePlateCase), 0);
+      ASSERT_EQ(g_plateCases.cases.size(), size_t(n));
+      for (int c = 0; c < n; ++c) {
+        EXPECT_EQ(g_plateCases.cases[size_t(c)], c);
+        EXPECT_TRUE(SameBits(g_plateCases.values[size_t(c)], whole[size_t(c)]))
+            << "case " << c << ", " << FirstDifference(g_plateCases.values[size_t(c)], whole[size_t(c)]);
+      }
+      for (size_t k = 0; k < g_plateCases.refused.size(); ++k)
+        EXPECT_EQ(g_plateCases.refused[k], 24) << k;
+      ASSERT_FALSE(g_seen.progress.empty());
+      EXPECT_EQ(g_seen.progress.back(), 2 * n);
+      for (size_t k = 1; k < g_seen.progress.size(); ++k)
+        EXPECT_GT(g_seen.progress[k], g_seen.progress[k - 1]);
+      bool open = true;
+      ASSERT_EQ(api.isOpen(&open), 0);
+      EXPECT_FALSE(open);
+      ASSERT_EQ(api.setProblem(0, 0xffff), 0);
+      ASSERT_EQ(api.solve(path.c_str()), 0);
+      ASSERT_EQ(api.openResults(path.c_str(), 0, &cases), 0);
+      EXPECT_EQ(cases, 3);
+      ASSERT_EQ(api.closeResults(), 0);
+      ASSERT_EQ(api.resultCases(0, 0), 0);
+    }
+    api.progress(nullptr);
+  }
+}
+
+// The case function's answer stops the solve at once, as the stop function
+// does: 12, no case after, nothing open. The model solves as before
+// afterwards.
+TEST_F(BlockSolve, ForPlatesStops)
+{
+  const Slab slab = BuildSlab(api);
+  g_plateCases.nodes = slab.nodes;
+  g_plateCases.plates = slab.plates;
+  ASSERT_EQ(api.setProblem(0, 0xffff), 0);
+  g_plateCases.stopAt = 2;
+  EXPECT_EQ(api.solveForPlates(1, TakePlateCase), 12);
+  EXPECT_EQ(g_plateCases.cases, (std::vector<int>{0, 1}));
+  bool open = true;
+  ASSERT_EQ(api.isOpen(&open), 0);
+  EXPECT_FALSE(open);
+
+  g_plateCases.stopAt = -1;
+  g_plateCases.cases.clear();
+  ASSERT_EQ(api.stopProcess([] { return true; }), 0);
+  EXPECT_EQ(api.solveForPlates(0, TakePlateCase), 12);
+  EXPECT_TRUE(g_plateCases.cases.empty());
+  ASSERT_EQ(api.stopProcess(nullptr), 0);
+
+  ASSERT_EQ(api.setProblem(0, 0xffff), 0);
+  EXPECT_EQ(api.solveForPlates(0, TakePlateCase), 0);
+  EXPECT_EQ(g_plateCases.cases.size(), size_t(kCases));
 }
 
 } // namespace

@@ -113,6 +113,7 @@ const char* const kExports[] = {
     "ModelAPI_SetResultCases",
     "ModelAPI_SolveProblemInFiles",
     "ModelAPI_SolveProblemInBlocks",
+    "ModelAPI_SolveProblemForPlates",
     "ModelAPI_SolveProblem",
     "ModelAPI_OpenResultFile",
     "ModelAPI_CloseResultFile",

@@ -26,6 +26,8 @@ private:
 
 // The block function of ModelAPI_SolveProblemInBlocks.
 using BlockFunction = int (*)(int, int);
+// The case function of ModelAPI_SolveProblemForPlates.
+using PlateCaseFunction = int (*)(int, const double*, const double*, const double*);
 
 // The exports the tests call, each found by its name.
 struct Api {
@@ -59,6 +61,7 @@ struct Api {
         caseName(l.Function<int (*)(int, const char*)>("ModelAPI_SetLoadCaseName")),
         resultCases(l.Function<int (*)(int, int)>("ModelAPI_SetResultCases")),
         solveInBlocks(l.Function<int (*)(long long, BlockFunction)>("ModelAPI_SolveProblemInBlocks")),
+        solveForPlates(l.Function<int (*)(long long, PlateCaseFunction)>("ModelAPI_SolveProblemForPlates")),
         progress(l.Function<int (*)(void (*)(int, int))>("ModelAPI_SolveProgress")),
         stopProcess(l.Function<int (*)(bool (*)())>("ModelAPI_StopProcess")),
         isOpen(l.Function<int (*)(bool*)>("ModelAPI_IsOpenResultFile")),
@@ -71,8 +74,8 @@ struct Api {
     return init && close && setNum && setNode && connect && addProperty && plateProperty && elementProperty &&
            addAttribute && setCases && setProblem && solve && closeResults && openResults && nodeResult &&
            plateResult && addTie && numTie && tie && setLink && numElement && stdOut && save && load &&
-           addUCS && caseName && resultCases && solveInBlocks && progress && stopProcess && isOpen &&
-           numResultCase && caseData;
+           addUCS && caseName && resultCases && solveInBlocks && solveForPlates && progress && stopProcess &&
+           isOpen && numResultCase && caseData;
   }
   int (*init)();
   int (*close)();
@@ -102,6 +105,7 @@ struct Api {
   int (*caseName)(int, const char*);
   int (*resultCases)(int, int);
   int (*solveInBlocks)(long long, BlockFunction);
+  int (*solveForPlates)(long long, PlateCaseFunction);
   int (*progress)(void (*)(int, int));
   int (*stopProcess)(bool (*)());
   int (*isOpen)(bool*);
