@@ -168,6 +168,28 @@ int LinearProblemToSolve(TStaticProblem*& problem)
   return problem->GetAnalysisCode() != kStaticAnalysis ? kErrProblemType : kOk;
 }
 
+// The steps both solves in blocks share: the problem, the host's function
+// and the budget checked, then solve(problem, budget, stopped) run with its
+// failures told apart (a stop is never a shortage of memory).
+template <class Solve> int SolveInBlocksExport(long long budgetBytes, bool hasFunction, Solve&& solve)
+{
+  return GuardedExport([&]() -> int {
+    TStaticProblem* problem = nullptr;
+    if (const int code = LinearProblemToSolve(problem))
+      return code;
+    if (!hasFunction || budgetBytes < 0)
+      return kErrUnknown;
+    const int64_t budget = budgetBytes == 0 ? kDefaultBlockBudget : budgetBytes;
+    SolveTimer::Start();
+    bool stopped = false;
+    const bool solved = RunSolve(*problem, [&] { return solve(*problem, budget, stopped); });
+    if (!solved)
+      return AllocationFailed() && !stopped ? kErrNoMemory : kErrNotSolved;
+    SolveTimer::Stop();
+    return kOk;
+  });
+}
+
 } // namespace
 
 TARQ_API int ModelAPI_SetProblem(int kind, int mask)
@@ -267,53 +289,27 @@ TARQ_API int ModelAPI_SolveProblemInFiles(int files, const char* const* paths, c
 
 TARQ_API int ModelAPI_SolveProblemInBlocks(long long budgetBytes, TarqResultBlockFunction function)
 {
-  return GuardedExport([&]() -> int {
-    TStaticProblem* problem = nullptr;
-    if (const int code = LinearProblemToSolve(problem))
-      return code;
-    if (function == nullptr || budgetBytes < 0)
-      return kErrUnknown;
-    const int64_t budget = budgetBytes == 0 ? kDefaultBlockBudget : budgetBytes;
-    SolveTimer::Start();
-    bool stopped = false;
-    const bool solved = RunSolve(*problem, [&] {
-      return problem->SolveInBlocks(
-          budget,
-          [function](int first, int count) { return CallResultBlockFunction(function, first, count) == 0; },
-          stopped);
-    });
-    if (!solved)
-      return AllocationFailed() && !stopped ? kErrNoMemory : kErrNotSolved;
-    SolveTimer::Stop();
-    return kOk;
-  });
+  return SolveInBlocksExport(
+      budgetBytes, function != nullptr, [&](TStaticProblem& problem, int64_t budget, bool& stopped) {
+        return problem.SolveInBlocks(
+            budget,
+            [function](int first, int count) { return CallResultBlockFunction(function, first, count) == 0; },
+            stopped);
+      });
 }
 
 TARQ_API int ModelAPI_SolveProblemForPlates(long long budgetBytes, TarqPlateCaseFunction function)
 {
-  return GuardedExport([&]() -> int {
-    TStaticProblem* problem = nullptr;
-    if (const int code = LinearProblemToSolve(problem))
-      return code;
-    if (function == nullptr || budgetBytes < 0)
-      return kErrUnknown;
-    const int64_t budget = budgetBytes == 0 ? kDefaultBlockBudget : budgetBytes;
-    SolveTimer::Start();
-    bool stopped = false;
-    const bool solved = RunSolve(*problem, [&] {
-      return problem->SolveForPlates(
-          budget,
-          [function](int kase, const double* nodeValues, const double* nodeMoments,
-                     const double* plateMeans) {
-            return CallPlateCaseFunction(function, kase, nodeValues, nodeMoments, plateMeans) == 0;
-          },
-          stopped);
-    });
-    if (!solved)
-      return AllocationFailed() && !stopped ? kErrNoMemory : kErrNotSolved;
-    SolveTimer::Stop();
-    return kOk;
-  });
+  return SolveInBlocksExport(
+      budgetBytes, function != nullptr, [&](TStaticProblem& problem, int64_t budget, bool& stopped) {
+        return problem.SolveForPlates(
+            budget,
+            [function](int kase, const double* nodeValues, const double* nodeMoments,
+                       const double* plateMeans) {
+              return CallPlateCaseFunction(function, kase, nodeValues, nodeMoments, plateMeans) == 0;
+            },
+            stopped);
+      });
 }
 
 TARQ_API int ModelAPI_OpenResultFile(const char* path, int kind, int* cases)

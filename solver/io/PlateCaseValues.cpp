@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "solver/core/FemModel.h"
-#include "solver/core/NodeTies.h"
 #include "solver/elements/FemEntities.h"
 #include "solver/io/PlateResultQuery.h"
 #include "solver/io/ResultBlock.h"
@@ -43,7 +42,7 @@ bool TPlateCaseValues::AddArea(TPlateResult& block, int first, int count, int ka
       static_cast<size_t>(first + count) > m_plates)
     return false;
   double* sums = m_sums.data() + static_cast<size_t>(kase) * m_nodes * kMoments;
-  int32_t* counts = m_counts.data() + static_cast<size_t>(kase) * m_nodes;
+  int* counts = m_counts.data() + static_cast<size_t>(kase) * m_nodes;
   double* means = m_means.data() + static_cast<size_t>(kase) * m_plates * kMoments;
   double values[kMaxResultPoints * kMaxResultValues];
   double mean[kMaxResultValues];
@@ -82,24 +81,9 @@ bool TPlateCaseValues::Finish(int kase)
   if (m_model == nullptr || kase < 0 || static_cast<size_t>(kase) >= m_next.size() ||
       static_cast<size_t>(m_next[static_cast<size_t>(kase)]) != m_plates)
     return false;
-  double* sums = m_sums.data() + static_cast<size_t>(kase) * m_nodes * kMoments;
-  const int32_t* counts = m_counts.data() + static_cast<size_t>(kase) * m_nodes;
-  for (size_t node = 0; node < m_nodes; ++node)
-    if (counts[node] != 0)
-      for (int m = 0; m < kMoments; ++m)
-        sums[node * kMoments + m] /= counts[node];
-  // As the smoothing of a result file: a tied node takes the value of the
-  // larger plate's side between its ends.
-  for (const TFemNodeTie& tie : m_model->ties) {
-    double t = 0;
-    const size_t n = static_cast<size_t>(tie.node), a = static_cast<size_t>(tie.first),
-                 b = static_cast<size_t>(tie.second);
-    if (!FindTieParameter(*m_model, tie, t) || n >= m_nodes || a >= m_nodes || b >= m_nodes ||
-        counts[n] == 0 || counts[a] == 0 || counts[b] == 0)
-      continue;
-    for (int m = 0; m < kMoments; ++m)
-      sums[n * kMoments + m] = (1 - t) * sums[a * kMoments + m] + t * sums[b * kMoments + m];
-  }
+  // As the smoothing of a result file.
+  AverageAtNodes(m_model, m_sums.data() + static_cast<size_t>(kase) * m_nodes * kMoments,
+                 m_counts.data() + static_cast<size_t>(kase) * m_nodes, m_nodes, kMoments);
   return true;
 }
 

@@ -47,7 +47,7 @@ private:
   std::size_t m_nodes = 0;
   std::size_t m_plates = 0;
   std::vector<double> m_sums;
-  std::vector<int32_t> m_counts;
+  std::vector<int> m_counts;
   std::vector<double> m_means;
   // The next plate each case expects.
   std::vector<int> m_next;

@@ -1050,6 +1050,31 @@ int TBrickResult::GetLabel(int brick, int type, int subType, int& count, char* t
 
 // ----------------------------------------------------------------- smoothing
 
+void AverageAtNodes(const TFemModel* model, double* sums, const int* counts, size_t nodes, size_t width)
+{
+  for (size_t node = 0; node < nodes; ++node)
+    if (counts[node] != 0)
+      for (size_t v = 0; v < width; ++v)
+        sums[node * width + v] /= counts[node];
+  // A tied node takes the value the larger plate's side has there, between
+  // its ends' averages, as its freedoms follow that side: the smaller
+  // plates' corners at it bend against a side held straighter than the
+  // field, and would show a peak the finer mesh does not have. The smoothed
+  // field stays continuous across the change of plate size.
+  if (model == nullptr)
+    return;
+  for (const TFemNodeTie& tie : model->ties) {
+    double t = 0;
+    const size_t n = static_cast<size_t>(tie.node), first = static_cast<size_t>(tie.first),
+                 second = static_cast<size_t>(tie.second);
+    if (!FindTieParameter(*model, tie, t) || n >= nodes || first >= nodes || second >= nodes ||
+        counts[n] == 0 || counts[first] == 0 || counts[second] == 0)
+      continue;
+    for (size_t v = 0; v < width; ++v)
+      sums[n * width + v] = (1 - t) * sums[first * width + v] + t * sums[second * width + v];
+  }
+}
+
 TSmoothResult::TSmoothResult(TFemResultsManager* manager, int mode) : m_manager(manager), m_mode(mode) {}
 
 TSmoothResult::~TSmoothResult() = default;
@@ -1096,29 +1121,9 @@ void TSmoothResult::AddPlateRows(const TFemElement& plate, int rows, int valuesP
 
 void TSmoothResult::Average()
 {
-  for (size_t node = 0; node < m_counts.size(); ++node)
-    if (m_counts[node] != 0)
-      for (int v = 0; v < m_valuesPerNode; ++v)
-        m_sums[node * static_cast<size_t>(m_valuesPerNode) + static_cast<size_t>(v)] /= m_counts[node];
-  // A tied node takes the value the larger plate's side has there, between
-  // its ends' averages, as its freedoms follow that side: the smaller
-  // plates' corners at it bend against a side held straighter than the
-  // field, and would show a peak the finer mesh does not have. The smoothed
-  // field stays continuous across the change of plate size.
   const TFemModel* model = m_manager != nullptr ? m_manager->GetModel() : nullptr;
-  if (model == nullptr)
-    return;
-  const size_t width = static_cast<size_t>(m_valuesPerNode), nodes = m_counts.size();
-  for (const TFemNodeTie& tie : model->ties) {
-    double t = 0;
-    const size_t n = static_cast<size_t>(tie.node), first = static_cast<size_t>(tie.first),
-                 second = static_cast<size_t>(tie.second);
-    if (!FindTieParameter(*model, tie, t) || n >= nodes || first >= nodes || second >= nodes ||
-        m_counts[n] == 0 || m_counts[first] == 0 || m_counts[second] == 0)
-      continue;
-    for (size_t v = 0; v < width; ++v)
-      m_sums[n * width + v] = (1 - t) * m_sums[first * width + v] + t * m_sums[second * width + v];
-  }
+  AverageAtNodes(model, m_sums.data(), m_counts.data(), m_counts.size(),
+                 static_cast<size_t>(m_valuesPerNode));
 }
 
 bool TSmoothResult::HoldsRowsOf(int kase, int type, int subType, int surface) const

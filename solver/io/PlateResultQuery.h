@@ -6,11 +6,13 @@
 // A symmetric tensor is carried as six doubles xx, yy, zz, xy, xz, yz.
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 namespace Tarq {
 
 class TFemElement;
+class TFemModel;
 class TFemResultsManager;
 class TMatrix;
 class TPlateResult;
@@ -42,6 +44,12 @@ void BrickPrincipalQuantities(const double* tensor, double frictionDegrees, doub
 // its nodes, summed and averaged at each node over the plates that share
 // it. The selection (case, type, sub-type, surface, component) of the
 // last computation is remembered.
+// Sums of `width` values a node over `counts` plates each into averages;
+// then each node tied to a plate's side takes the values of the side there
+// (between its ends'). Nodes of no plate keep their sums.
+void AverageAtNodes(const TFemModel* model, double* sums, const int* counts, std::size_t nodes,
+                    std::size_t width);
+
 class TSmoothResult {
 public:
   TSmoothResult(TFemResultsManager* manager, int mode);
