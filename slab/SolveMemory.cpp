@@ -37,6 +37,10 @@ constexpr double kResultFileBytes = 2147483647.0;
 // planar mesh's factors grows as n log n).
 constexpr double kModelBytesPerPlate = 4000.0;
 constexpr double kFactorBytesPerEquationDigit = 16.0;
+// Workspaces whatever the mesh (the linear algebra's buffers, the element
+// records a pass holds while it forms them), fitted to the smallest slab's
+// peak.
+constexpr double kWorkspaceBytes = 12e6;
 // The parts do not all peak at once: the sum, less this share,
 // stays below every peak measured (small slabs under the tests, rack
 // warehouses of 31,000 to 288,000 plates in the bench), so that a solve
@@ -89,8 +93,8 @@ std::int64_t EstimateSlabSolveBytes(double plates, int cases)
   const double factors = kFactorBytesPerEquationDigit * equations * std::log2(std::max(2.0, equations));
   // The group's copies while a block is solved, the pass' moments while
   // its results are formed: the sides are held all along.
-  const double bytes =
-      kBelowThePeak * (kModelBytesPerPlate * plates + factors + sides + std::max(groupCopies, pass));
+  const double bytes = kBelowThePeak * (kWorkspaceBytes + kModelBytesPerPlate * plates + factors + sides +
+                                        std::max(groupCopies, pass));
   return std::isfinite(bytes) && bytes < 9e18 ? std::int64_t(bytes)
                                               : std::numeric_limits<std::int64_t>::max();
 }

@@ -20,8 +20,8 @@ std::int64_t GetSlabSolveBudget(double plates);
 // one pass of cases as the budget sizes them, and the envelopes. Fitted
 // to the peaks measured on small slabs and rack warehouses (bench/slab,
 // SlabRackLayout): it errs on the small side, so that a solve that fits is
-// not refused. The peaks measured were 1.15 to 1.7 times it, the most on the
-// largest meshes.
+// not refused. The peaks measured were 1.15 to 1.85 times it, the most on
+// the warehouses of 30,000 to 180,000 plates.
 std::int64_t EstimateSlabSolveBytes(double plates, int cases);
 
 // The memory the machine has for a solve: MemAvailable, and the room left

@@ -323,7 +323,7 @@ TEST_F(SolveMemory, EstimateBoundsTheMeasuredPeak)
     ASSERT_EQ(ok, 1);
     std::printf("%s: estimate %.0f MB, peak %.0f MB\n", layout.what, need / 1e6, peak / 1e6);
     // Below the peak, so that a solve that fits is not refused, and not
-    // far below it (0.67-0.87 here; threads' buffers weigh more on the
+    // far below it (0.6-0.87 here, 0.55-0.6 under the sanitizers; threads' buffers weigh more on the
     // smallest where there are more cores).
     EXPECT_GE(need / peak, 0.4);
     EXPECT_LE(need / peak, 1.0);
