@@ -28,9 +28,11 @@ void TPlateCaseValues::Reset(const TFemModel& model, int cases)
   m_nodes = model.nodes.size();
   m_plates = model.plates.size();
   const size_t n = static_cast<size_t>(std::max(cases, 0));
-  m_sums.assign(n * m_nodes * kMoments, 0.0);
-  m_counts.assign(n * m_nodes, 0);
-  m_means.assign(n * m_plates * kMoments, 0.0);
+  // One value at least: a model without plates (or nodes) is still handed
+  // arrays that are there.
+  m_sums.assign(std::max<size_t>(n * m_nodes * kMoments, 1), 0.0);
+  m_counts.assign(std::max<size_t>(n * m_nodes, 1), 0);
+  m_means.assign(std::max<size_t>(n * m_plates * kMoments, 1), 0.0);
   m_next.assign(n, 0);
 }
 

@@ -987,7 +987,7 @@ bool TNodeResult::FormCaseValues(int kase, std::vector<double>& values)
     return false;
   const size_t perNode = static_cast<size_t>(ValuesPerNode());
   const size_t nodes = model->nodes.size();
-  values.resize(nodes * perNode);
+  values.resize(std::max<size_t>(nodes * perNode, 1));
   NodeValuePlan plan;
   for (size_t i = 0; i < nodes; ++i) {
     double* row = values.data() + i * perNode;
