@@ -813,6 +813,8 @@ TNodeResult::TNodeResult()
 
 bool TNodeResult::Attach(int family, TFemResultsManager* manager, int setIndex)
 {
+  m_gatherSource = nullptr;
+  m_gatherStart.clear();
   return TBlockResult::Attach(family, manager, setIndex);
 }
 
@@ -987,15 +989,34 @@ bool TNodeResult::FormCaseValues(int kase, std::vector<double>& values)
     return false;
   const size_t perNode = static_cast<size_t>(ValuesPerNode());
   const size_t nodes = model->nodes.size();
-  values.resize(std::max<size_t>(nodes * perNode, 1));
-  NodeValuePlan plan;
+  if (m_gatherSource != source || m_gatherStart.size() != nodes + 1) {
+    // Each node's plan, as WriteNodeValues works it out, kept for the
+    // pass's other cases.
+    m_gatherStart.assign(1, 0);
+    m_gatherFrom.clear();
+    m_gatherTo.clear();
+    NodeValuePlan plan;
+    for (size_t i = 0; i < nodes; ++i) {
+      if (const TFemNode* node = model->nodes[i].get(); node != nullptr) {
+        plan.Prepare(*node, *source, m_setIndex == 0, static_cast<int>(perNode));
+        for (size_t j = 0; j < plan.to.size(); ++j)
+          if (plan.to[j] >= 0) {
+            m_gatherFrom.push_back(plan.from[j]);
+            m_gatherTo.push_back(plan.to[j]);
+          }
+      }
+      m_gatherStart.push_back(static_cast<int>(m_gatherTo.size()));
+    }
+    m_gatherSource = source;
+  }
+  values.assign(std::max<size_t>(nodes * perNode, 1), 0.0);
+  const int column = m_manager->FirstResultCase() + kase;
+  const bool inColumn = column >= 0 && column < source->Cols();
   for (size_t i = 0; i < nodes; ++i) {
     double* row = values.data() + i * perNode;
-    if (const TFemNode* node = model->nodes[i].get(); node != nullptr) {
-      plan.Prepare(*node, *source, m_setIndex == 0, static_cast<int>(perNode));
-      plan.Fill(*source, m_manager->FirstResultCase() + kase, row, perNode);
-    } else {
-      std::fill_n(row, perNode, 0.0);
+    for (int j = m_gatherStart[i]; j < m_gatherStart[i + 1]; ++j) {
+      const int from = m_gatherFrom[static_cast<size_t>(j)];
+      row[m_gatherTo[static_cast<size_t>(j)]] = inColumn && from >= 0 ? (*source)(from, column) : 0.0;
     }
   }
   return true;

@@ -21,6 +21,7 @@ namespace Tarq {
 
 class TFemElement;
 class TFemModel;
+class TMatrix;
 class BeamResultView;
 class TFemResultsManager;
 class TSmoothResult;
@@ -260,6 +261,8 @@ public:
   bool WriteNodeValues();
   // Every node's values of one case of the file being written (its index
   // in the file), as WriteNodeValues writes them: ValuesPerNode() a node.
+  // Where each value comes from is worked out on the first call after
+  // Attach and kept for the other cases.
   bool FormCaseValues(int kase, std::vector<double>& values);
   // Copies the node's values-per-node doubles of the case; false (out
   // untouched) when there are none.
@@ -268,6 +271,13 @@ public:
   // block, valid until the next block is loaded; nullptr when there are none.
   const unsigned char* GetRow(int node, int kase);
   int ValuesPerNode() const;
+
+private:
+  // FormCaseValues' plan of every node: node i's values are read from the
+  // rows m_gatherFrom (-1: none, 0) into the places m_gatherTo of its
+  // record, entries m_gatherStart[i] to m_gatherStart[i + 1].
+  const TMatrix* m_gatherSource = nullptr;
+  std::vector<int> m_gatherStart, m_gatherFrom, m_gatherTo;
 };
 
 class TBeamResult : public TBlockResult {
