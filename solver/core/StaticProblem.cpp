@@ -270,7 +270,7 @@ private:
     for (AttributeTableArray& tables : m_model.attributeTables)
       for (const auto& table : tables)
         for (int i = 0; table && i < table->Count(); ++i)
-          if (auto* kase = dynamic_cast<TFemCaseAttr*>(table->At(i)))
+          if (TFemCaseAttr* kase = table->At(i) != nullptr ? table->At(i)->CaseAttr() : nullptr)
             kase->loadCase += by;
   }
 
@@ -704,7 +704,7 @@ bool TStaticProblem::InCaseBlock(TFemAttribute* attribute) const
 {
   // Outside a solve in blocks every attribute has its say, as the full
   // width of the cases is there.
-  const auto* kase = m_blockColumns > 0 ? dynamic_cast<const TFemCaseAttr*>(attribute) : nullptr;
+  const auto* kase = m_blockColumns > 0 && attribute != nullptr ? attribute->CaseAttr() : nullptr;
   return kase == nullptr || (kase->loadCase >= 0 && kase->loadCase < m_loads.Cols());
 }
 

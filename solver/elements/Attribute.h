@@ -12,6 +12,7 @@ namespace Tarq {
 class SparsePattern;
 class TFemElementIntegrator;
 class TFemTimeSchema;
+struct TFemCaseAttr;
 class TGraphLink;
 class TMatrix;
 class TSolMatrix;
@@ -51,6 +52,11 @@ public:
   virtual bool ValuesFit(const double* values) const;
   // kind 1 stiffness or load vector, 2 damping, 3 mass, for a time step.
   bool GetMatrix(int kind, TMatrix& out, bool load, int step) override;
+  // The attribute's load case when it belongs to one, else nullptr: asked
+  // of every attribute for each block of cases, where a cross cast would
+  // compare type names.
+  virtual TFemCaseAttr* CaseAttr() { return nullptr; }
+  const TFemCaseAttr* CaseAttr() const { return const_cast<TFemAttribute*>(this)->CaseAttr(); }
 
   // Position of the owning entity in its table.
   int entityIndex = -1;

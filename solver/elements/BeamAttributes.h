@@ -47,6 +47,7 @@ public:
 // A member load of one load case.
 class TFemBeamLoad : public TFemBeamAttribute, public TFemCaseAttr {
 public:
+  TFemCaseAttr* CaseAttr() override { return this; }
   bool Matches(int, int kase) const override { return kase == loadCase; }
   // The equivalent end loads, turned into global axes, into the load
   // case's column through the beam's active equations.

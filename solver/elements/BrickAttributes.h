@@ -17,6 +17,7 @@ public:
 
 class TFemBrickFaceForce : public TFemBrickAttribute, public TFemCaseAttr {
 public:
+  TFemCaseAttr* CaseAttr() override { return this; }
   enum Type { kPressure = 1, kShear = 2 };
 
   // sub: the face number; case: the load case.

@@ -54,6 +54,7 @@ private:
 
 class TFemNodeForce : public TFemNodeAttribute, public TFemCaseAttr {
 public:
+  TFemCaseAttr* CaseAttr() override { return this; }
   bool Matches(int, int kase) const override { return kase == loadCase; }
   bool AddToSystem(TSolMatrix* matrix, TMatrix& rhs, TMatrix& known) override;
   // values[0] the freedom mask, values[1] the count n, then n components,
@@ -73,6 +74,7 @@ public:
 
 class TFemNodeTemp : public TFemNodeAttribute, public TFemCaseAttr {
 public:
+  TFemCaseAttr* CaseAttr() override { return this; }
   // Kind 2 fixes the temperature in field problems.
   static constexpr int kFixedTemperature = 2;
 

@@ -36,6 +36,7 @@ public:
 // Attributes of one load case on one plate edge.
 class TFemPlateEdgeCaseAttr : public TFemPlateAttribute, public TFemCaseAttr {
 public:
+  TFemCaseAttr* CaseAttr() override { return this; }
   bool Matches(int sub, int kase) const override;
   int Edge() const { return edgeCode & kEdgeNumberMask; }
 
@@ -66,6 +67,7 @@ public:
 
 class TFemPlateFaceForce : public TFemPlateAttribute, public TFemCaseAttr {
 public:
+  TFemCaseAttr* CaseAttr() override { return this; }
   enum Type { kPressure = 1, kShear = 2 };
 
   bool Matches(int, int kase) const override { return kase == loadCase; }
@@ -84,6 +86,7 @@ public:
 
 class TFemPlatePointForce : public TFemPlateAttribute, public TFemCaseAttr {
 public:
+  TFemCaseAttr* CaseAttr() override { return this; }
   bool Matches(int, int kase) const override { return kase == loadCase; }
   // The force shared among the nodes by the shape at (xi, eta); false
   // outside the element's parametric square.
@@ -106,6 +109,7 @@ public:
 
 class TFemPlateTempGrad : public TFemPlateAttribute, public TFemCaseAttr {
 public:
+  TFemCaseAttr* CaseAttr() override { return this; }
   bool Matches(int, int kase) const override { return kase == loadCase; }
   // The load of the restrained curvature through the plate's integrator,
   // six values per node (DX to RZ); the known values lose it too.
@@ -116,6 +120,7 @@ public:
 
 class TFemPlatePreStress : public TFemPlateAttribute, public TFemCaseAttr {
 public:
+  TFemCaseAttr* CaseAttr() override { return this; }
   bool Matches(int, int kase) const override { return kase == loadCase; }
   // The three values to the plate integrator's prestress load.
   bool AddToSystem(TSolMatrix* matrix, TMatrix& rhs, TMatrix& known) override;
@@ -178,6 +183,7 @@ protected:
 
 class TFemPlateHeatSource : public TFemPlateAttribute, public TFemCaseAttr {
 public:
+  TFemCaseAttr* CaseAttr() override { return this; }
   bool Matches(int, int kase) const override { return kase == loadCase; }
   bool AddToSystem(TSolMatrix* matrix, TMatrix& rhs, TMatrix& known) override;
   // kind 1: the source times the thickness integrated over the plate with
