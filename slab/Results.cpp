@@ -441,46 +441,73 @@ int AddMomentCase(TFilterFem& filter, TModelFem& fem, int c, TOrvnMomentSet& set
   return 1;
 }
 
+// Where the solver's values of each plate lie: per plate, its number and
+// its corners' node numbers in the plate's node order. Worked out once for
+// the solver's counts of nodes and plates; 0 for a plate or node that they
+// do not hold.
+struct TSolvedPlateIndex {
+  int Nodes = -1, Plates = -1;
+  std::vector<int> At;
+
+  int Update(TModelFem& fem, const SOrvnSolvedCase& solved)
+  {
+    if (solved.Nodes == Nodes && solved.Plates == Plates)
+      return 1;
+    Nodes = Plates = -1;
+    const auto& nodes = fem.GetNodes();
+    const int plates = PlateCount(fem);
+    At.assign(size_t(kP * plates), -1);
+    for (int p = 0; p < plates; ++p) {
+      TPlate* plate = fem.GetPlates()[size_t(p)];
+      const int number = plate->GetNumber();
+      const auto& corners = plate->GetNodeIndices();
+      if (number < 0 || number >= solved.Plates || corners.size() != size_t(kP - 1))
+        return 0;
+      At[size_t(kP * p)] = number;
+      for (size_t k = 0; k < corners.size(); ++k) {
+        const size_t h = size_t(corners[k]);
+        const int n = h < nodes.size() ? nodes[h]->GetNumber() : -1;
+        if (n < 0 || n >= solved.Nodes)
+          return 0;
+        At[size_t(kP * p) + 1 + k] = n;
+      }
+    }
+    Nodes = solved.Nodes;
+    Plates = solved.Plates;
+    return 1;
+  }
+};
+
 // Adds case c as the solver handed it over (see SOrvnSolvedCase) to the
 // pair and the set, with the values the filter reads from a result file:
 // at the corners their nodes' settlement and smoothed moments, in the
 // plate's node order; at the centroid the corners' mean settlement, summed
-// as the solver sums it, and the plate's mean moments. 0 for a plate or
-// node the solver's values do not hold.
-int AddSolvedSlabCase(TModelFem& fem, int c, const SOrvnSolvedCase& solved, TOrvnDZPair& pair,
-                      TOrvnMomentSet& set)
+// as the solver sums it, and the plate's mean moments.
+void AddSolvedSlabCase(const TSolvedPlateIndex& index, int c, const SOrvnSolvedCase& solved,
+                       TOrvnDZPair& pair, TOrvnMomentSet& set)
 {
-  const auto& nodes = fem.GetNodes();
-  const int plates = PlateCount(fem);
+  const int plates = int(index.At.size() / size_t(kP));
   for (int p = 0; p < plates; ++p) {
-    TPlate* plate = fem.GetPlates()[size_t(p)];
-    const int number = plate->GetNumber();
-    const auto& corners = plate->GetNodeIndices();
-    if (number < 0 || number >= solved.Plates || corners.size() != size_t(kP - 1))
-      return 0;
+    const int* at = index.At.data() + size_t(kP * p);
     double dz[kP];
-    SOrvnMomentTriple at[kP];
+    SOrvnMomentTriple moments[kP];
     double mean = 0.0;
-    for (size_t k = 0; k < corners.size(); ++k) {
-      const size_t h = size_t(corners[k]);
-      const int n = h < nodes.size() ? nodes[h]->GetNumber() : -1;
-      if (n < 0 || n >= solved.Nodes)
-        return 0;
-      const double x = solved.NodeValues[6 * size_t(n) + kNodeDZ];
-      dz[1 + k] = x;
+    for (int k = 1; k < kP; ++k) {
+      const size_t n = size_t(at[k]);
+      const double x = solved.NodeValues[6 * n + kNodeDZ];
+      dz[k] = x;
       // Over four corners the solver multiplies by the reciprocal.
       mean += x * 0.25;
-      const double* m = solved.NodeMoments + 3 * size_t(n);
-      at[1 + k] = {m[0], m[1], m[2]};
+      const double* m = solved.NodeMoments + 3 * n;
+      moments[k] = {m[0], m[1], m[2]};
     }
     dz[0] = mean;
-    const double* m = solved.PlateMeans + 3 * size_t(number);
-    at[0] = {m[0], m[1], m[2]};
+    const double* m = solved.PlateMeans + 3 * size_t(at[0]);
+    moments[0] = {m[0], m[1], m[2]};
     AddDZPoints(pair, p, kP, dz, c == 0);
     for (size_t k = 0; k < size_t(kP); ++k)
-      AddToEnvelope(set, size_t(kP * p) + k, at[k], c == 0);
+      AddToEnvelope(set, size_t(kP * p) + k, moments[k], c == 0);
   }
-  return 1;
 }
 
 // The settlement of the alternate loads: the dead load's pair takes the
@@ -1107,6 +1134,7 @@ struct TOrvnEnvelopeBlocks::TState {
   std::array<TOrvnMomentSet, 3> moments;
   TOrvnPierResults A, B;
   TPierEnvelopes piers;
+  TSolvedPlateIndex solvedIndex;
 };
 
 TOrvnEnvelopeBlocks::TOrvnEnvelopeBlocks(const TOrvnModel& model, TModelFem& fem, unsigned what,
@@ -1185,8 +1213,8 @@ int TOrvnEnvelopeBlocks::AddCase(int c, const SOrvnSolvedCase& solved, const std
   if (m_what & kSlab) {
     if (size_t(c) >= s.group.size())
       ok = false;
-    else if (const int g = s.group[size_t(c)]; g >= 0)
-      ok = AddSolvedSlabCase(m_fem, c, solved, s.dz[size_t(g)], s.moments[size_t(g)]);
+    else if (const int g = s.group[size_t(c)]; g >= 0 && (ok = s.solvedIndex.Update(m_fem, solved)))
+      AddSolvedSlabCase(s.solvedIndex, c, solved, s.dz[size_t(g)], s.moments[size_t(g)]);
   }
   if (ok && (m_what & kPiers))
     ok = s.piers.AddSolvedCase(m_fem, c, solved);

@@ -250,7 +250,8 @@ int TOrvnCrackedStripSolver::Solve(double width, double height, const std::vecto
   // Depths below the compressed face; the other face mirrors y.
   const double side = moment > 0 ? 1 : -1;
   double nA = 0, nAd = 0;
-  std::vector<double> depths;
+  std::vector<double>& depths = m_depths;
+  depths.clear();
   for (const SOrvnStripBar& bar : bars) {
     const double area = std::numbers::pi * bar.diameter * bar.diameter / 4e6;
     const double d = height / 2 - side * bar.y;
@@ -331,7 +332,10 @@ int TOrvnSection::ComputeStresses(int standardType, const TOrvnWireNet& top, con
   if (standardType != 1)
     return 0;
   const double h = PlateThickness;
-  std::vector<SOrvnStripBar> bars;
+  // Built again for each moment, in memory kept by the thread: the
+  // envelopes ask for every point of the slab.
+  thread_local std::vector<SOrvnStripBar> bars;
+  bars.clear();
   auto addMesh = [&](const TOrvnWireNet& net, double y) {
     if (!net.Active || net.Diameter == 0 || !(net.Spacing > 0))
       return;

@@ -80,6 +80,11 @@ class TOrvnCrackedStripSolver : public IOrvnStrainPlaneSolver {
 public:
   int Solve(double width, double height, const std::vector<SOrvnStripBar>& bars, double modularRatio,
             double axialForce, double moment, double (&plane)[3]) override;
+
+private:
+  // The bars' depths, kept for the next strip: the envelopes ask for the
+  // stresses of every point of the slab.
+  std::vector<double> m_depths;
 };
 
 class TOrvnSection : public TSection {
