@@ -4,11 +4,9 @@
 #include <atomic>
 #include <cmath>
 #include <cstdint>
-#include <exception>
-#include <mutex>
-#include <thread>
 #include <utility>
 
+#include "foundation/SideBySide.h"
 #include "platform/core/Archive.h"
 
 IMPLEMENT_SERIAL(TOrvnGrid, CObject, 1)
@@ -691,35 +689,11 @@ std::vector<TOrvnGrid::SSizeRange> TOrvnGrid::CountMeshSizes(const T2DRect& rect
       pending.push_back(k);
   std::vector<double> plates(pending.size(), NAN);
   std::atomic<size_t> next{0};
-  std::exception_ptr failure;
-  std::mutex failureLock;
-  auto work = [&] {
-    try {
-      SCountingQuads tables;
-      for (size_t t; (t = next++) < pending.size();)
-        plates[t] = count(ranges[pending[t]].Least, tables);
-    } catch (...) {
-      const std::lock_guard<std::mutex> lock(failureLock);
-      failure = std::current_exception();
-      next = pending.size();
-    }
-  };
-  const size_t helpers =
-      std::min<size_t>({kCountingThreads, std::max(1u, std::thread::hardware_concurrency()), pending.size()});
-  std::vector<std::thread> threads;
-  try {
-    threads.reserve(helpers);
-    for (size_t t = 1; t < helpers; ++t)
-      threads.emplace_back(work);
-  } catch (const std::exception&) {
-    // No room for another thread's stack (memory short, an address-space
-    // limit): the threads started and this one count the rest.
-  }
-  work();
-  for (std::thread& thread : threads)
-    thread.join();
-  if (failure)
-    std::rethrow_exception(failure);
+  RunSideBySide(std::min(kCountingThreads, pending.size()), [&](const std::atomic<bool>& stop) {
+    SCountingQuads tables;
+    for (size_t t; !stop && (t = next++) < pending.size();)
+      plates[t] = count(ranges[pending[t]].Least, tables);
+  });
   for (size_t t = 0; t < pending.size(); ++t)
     counts.Plates.emplace(keys[pending[t]], plates[t]);
   for (size_t k = 0; k < ranges.size(); ++k)

@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cfloat>
 #include <cmath>
 #include <limits>
@@ -14,6 +15,7 @@
 #include "femodel/FilterFem.h"
 #include "femodel/ModelFem.h"
 #include "femodel/Plate.h"
+#include "foundation/SideBySide.h"
 #include "results/ResultComponents.h"
 #include "results/ResultTables.h"
 #include "slab/Dome.h"
@@ -22,6 +24,11 @@
 #include "solver/core/TarqSolver.h"
 
 namespace {
+
+// The section stresses of the envelopes' points: the cores that share
+// them, and the points each takes at a time.
+constexpr size_t kStressThreads = 8;
+constexpr size_t kStressRun = 4096;
 
 // Large pages for an array about to be filled: a fresh 4 KB page costs the
 // kernel more than the writing of its bytes.
@@ -756,30 +763,35 @@ int TOrvnSlabResults::EnsureSectionStresses()
   const TOrvnSection& section = *m_model->Section;
   const TOrvnStandard* standard = m_model->GetStandard();
   const int type = standard != nullptr ? standard->GetStandardType() : 0;
-  TOrvnCrackedStripSolver solver;
   const size_t n = m_moments.Env[0].size();
   m_section.ConcreteMin.assign(n, DBL_MAX);
   m_section.BarMax.assign(n, -DBL_MAX);
-  for (size_t i = 0; i < n; ++i) {
-    bool computed = true;
-    for (int k = 0; k < 2; ++k) {
-      const double moments[2] = {-m_moments.Env[size_t(k)][i].Mxx, -m_moments.Env[size_t(2 + k)][i].Myy};
-      for (double moment : moments) {
-        double s[4] = {};
-        T2DPoint points[4];
-        // Under Eurocode 2 a moment the strip finds no answer for (no
-        // mesh, or a mesh the strip cannot hold) leaves the point without
-        // a value, never a stress of 0.
-        if (!section.ComputeStresses(type, m_model->TopNet, m_model->BottomNet, moment, s, points, solver) &&
-            type == kStandardEC2 && moment != 0)
-          computed = false;
-        m_section.ConcreteMin[i] = std::min(m_section.ConcreteMin[i], s[1]);
-        m_section.BarMax[i] = std::max(m_section.BarMax[i], s[2]);
+  // Each point on its own: shared in runs among a few cores.
+  std::atomic<size_t> next{0};
+  RunSideBySide(std::min(kStressThreads, n / kStressRun + 1), [&](const std::atomic<bool>& stop) {
+    TOrvnCrackedStripSolver solver;
+    for (size_t from; !stop && (from = next.fetch_add(kStressRun)) < n;)
+      for (size_t i = from; i < std::min(n, from + kStressRun); ++i) {
+        bool computed = true;
+        for (int k = 0; k < 2; ++k) {
+          const double moments[2] = {-m_moments.Env[size_t(k)][i].Mxx, -m_moments.Env[size_t(2 + k)][i].Myy};
+          for (double moment : moments) {
+            double s[4] = {};
+            T2DPoint points[4];
+            // Under Eurocode 2 a moment the strip finds no answer for (no
+            // mesh, or a mesh the strip cannot hold) leaves the point
+            // without a value, never a stress of 0.
+            if (!section.ComputeStresses(type, m_model->TopNet, m_model->BottomNet, moment, s, points, solver) &&
+                type == kStandardEC2 && moment != 0)
+              computed = false;
+            m_section.ConcreteMin[i] = std::min(m_section.ConcreteMin[i], s[1]);
+            m_section.BarMax[i] = std::max(m_section.BarMax[i], s[2]);
+          }
+        }
+        if (!computed)
+          m_section.ConcreteMin[i] = m_section.BarMax[i] = std::numeric_limits<double>::quiet_NaN();
       }
-    }
-    if (!computed)
-      m_section.ConcreteMin[i] = m_section.BarMax[i] = std::numeric_limits<double>::quiet_NaN();
-  }
+  });
   return 1;
 }
 

@@ -1,0 +1,14 @@
+// Work shared among a few cores: the calling thread and as many others as
+// the machine has cores for and lets start.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <functional>
+
+// Runs `work` on the calling thread and on up to most - 1 others (no more
+// than the machine's cores), each taking its share from a counter of its
+// own. A thread that cannot start (no room for its stack) leaves its share
+// to those that did. The first exception any of them throws sets `stop`,
+// which the others' work should heed, and is thrown here once all ended.
+void RunSideBySide(size_t most, const std::function<void(const std::atomic<bool>& stop)>& work);
