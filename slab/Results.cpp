@@ -1185,6 +1185,26 @@ TOrvnEnvelopeBlocks::TOrvnEnvelopeBlocks(const TOrvnModel& model, TModelFem& fem
 
 TOrvnEnvelopeBlocks::~TOrvnEnvelopeBlocks() = default;
 
+int TOrvnEnvelopeBlocks::AddNext(int c, bool ok, const std::function<bool(int group)>& slab,
+                                 const std::function<bool()>& piers, const std::function<bool()>& proceed)
+{
+  TState& s = *m_state;
+  if (ok && (m_what & kSlab)) {
+    if (size_t(c) >= s.group.size())
+      ok = false;
+    else if (const int g = s.group[size_t(c)]; g >= 0)
+      ok = slab(g);
+  }
+  if (ok && (m_what & kPiers))
+    ok = piers();
+  if (!ok || (proceed && !proceed())) {
+    m_failed = true;
+    return 0;
+  }
+  m_next = c + 1;
+  return 1;
+}
+
 int TOrvnEnvelopeBlocks::AddCases(int first, int count, const std::function<bool()>& proceed)
 {
   if (m_failed || first != m_next || count < 0) {
@@ -1195,21 +1215,11 @@ int TOrvnEnvelopeBlocks::AddCases(int first, int count, const std::function<bool
   TCaseScope scope(m_fem);
   TState& s = *m_state;
   for (int c = first; c < first + count; ++c) {
-    bool ok = scope.Set(c);
-    if (ok && (m_what & kSlab)) {
-      if (size_t(c) >= s.group.size())
-        ok = false;
-      else if (const int g = s.group[size_t(c)]; g >= 0)
-        ok = AddDZCase(filter, m_fem, c, s.dz[size_t(g)]) &&
-             AddMomentCase(filter, m_fem, c, s.moments[size_t(g)]);
-    }
-    if (ok && (m_what & kPiers))
-      ok = s.piers.AddCase(filter, m_fem, c);
-    if (!ok || (proceed && !proceed())) {
-      m_failed = true;
+    auto slab = [&](int g) {
+      return AddDZCase(filter, m_fem, c, s.dz[size_t(g)]) && AddMomentCase(filter, m_fem, c, s.moments[size_t(g)]);
+    };
+    if (!AddNext(c, scope.Set(c), slab, [&] { return s.piers.AddCase(filter, m_fem, c); }, proceed))
       return 0;
-    }
-    m_next = c + 1;
   }
   return 1;
 }
@@ -1221,21 +1231,13 @@ int TOrvnEnvelopeBlocks::AddCase(int c, const SOrvnSolvedCase& solved, const std
     return 0;
   }
   TState& s = *m_state;
-  bool ok = true;
-  if (m_what & kSlab) {
-    if (size_t(c) >= s.group.size())
-      ok = false;
-    else if (const int g = s.group[size_t(c)]; g >= 0 && (ok = s.solvedIndex.Update(m_fem, solved)))
-      AddSolvedSlabCase(s.solvedIndex, c, solved, s.dz[size_t(g)], s.moments[size_t(g)]);
-  }
-  if (ok && (m_what & kPiers))
-    ok = s.piers.AddSolvedCase(m_fem, c, solved);
-  if (!ok || (proceed && !proceed())) {
-    m_failed = true;
-    return 0;
-  }
-  m_next = c + 1;
-  return 1;
+  auto slab = [&](int g) {
+    if (!s.solvedIndex.Update(m_fem, solved))
+      return false;
+    AddSolvedSlabCase(s.solvedIndex, c, solved, s.dz[size_t(g)], s.moments[size_t(g)]);
+    return true;
+  };
+  return AddNext(c, true, slab, [&] { return s.piers.AddSolvedCase(m_fem, c, solved); }, proceed);
 }
 
 int TOrvnEnvelopeBlocks::FinishSlab(TOrvnDZPair& dz, TOrvnMomentSet& moments)

@@ -236,6 +236,12 @@ public:
 
 private:
   struct TState;
+  // Adds case c, the next one, once `ok` (the case is there): `slab` adds
+  // it to its group's envelopes, `piers` to the piers'. 0, and nothing
+  // more is added, once a step fails or `proceed` says no.
+  int AddNext(int c, bool ok, const std::function<bool(int group)>& slab, const std::function<bool()>& piers,
+              const std::function<bool()>& proceed);
+
   const TOrvnModel& m_model;
   TModelFem& m_fem;
   unsigned m_what;
