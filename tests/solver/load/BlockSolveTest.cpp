@@ -300,6 +300,24 @@ protected:
     return whole;
   }
 
+  // After a solve of n cases in blocks: the progress rose to every case
+  // solved and formed, no result file is open, and a whole solve then
+  // writes the host's slice of result cases (2 and 3 of 3).
+  void ExpectCountedClosedAndSliceKept(int n, int& cases)
+  {
+    ASSERT_FALSE(g_seen.progress.empty());
+    EXPECT_EQ(g_seen.progress.back(), 2 * n);
+    for (size_t k = 1; k < g_seen.progress.size(); ++k)
+      EXPECT_GT(g_seen.progress[k], g_seen.progress[k - 1]);
+    bool open = true;
+    ASSERT_EQ(api.isOpen(&open), 0);
+    EXPECT_FALSE(open);
+    ASSERT_EQ(api.setProblem(0, 0xffff), 0);
+    ASSERT_EQ(api.solve(path.c_str()), 0);
+    ASSERT_EQ(api.openResults(path.c_str(), 0, &cases), 0);
+    EXPECT_EQ(cases, 3);
+  }
+
   Library library;
   Api api{library};
   std::string path;
@@ -378,19 +396,11 @@ TEST_F(BlockSolve, EveryBlockReadsAsTheFileOfItsCases)
       // A case past the block is not read; nothing else runs inside.
       for (size_t k = 0; k < g_seen.refused.size(); ++k)
         EXPECT_EQ(g_seen.refused[k], k % 6 == 0 ? 17 : 24) << k;
-      ASSERT_FALSE(g_seen.progress.empty());
-      EXPECT_EQ(g_seen.progress.back(), 2 * n);
-      for (size_t k = 1; k < g_seen.progress.size(); ++k)
-        EXPECT_GT(g_seen.progress[k], g_seen.progress[k - 1]);
-      bool open = true;
-      ASSERT_EQ(api.isOpen(&open), 0);
-      EXPECT_FALSE(open);
       // The host's slice: the file of a solve holds its three cases.
-      ASSERT_EQ(api.setProblem(0, 0xffff), 0);
-      ASSERT_EQ(api.solve(path.c_str()), 0);
       int cases = 0;
-      ASSERT_EQ(api.openResults(path.c_str(), 0, &cases), 0);
-      EXPECT_EQ(cases, 3);
+      ExpectCountedClosedAndSliceKept(n, cases);
+      if (HasFatalFailure())
+        return;
       EXPECT_TRUE(SameBits(ReadCase(api, slab, 0), whole[2]));
       ASSERT_EQ(api.closeResults(), 0);
       ASSERT_EQ(api.resultCases(0, 0), 0);
@@ -555,17 +565,9 @@ TEST_F(BlockSolve, ForPlatesEveryCaseGivesTheFilesValues)
       }
       for (size_t k = 0; k < g_plateCases.refused.size(); ++k)
         EXPECT_EQ(g_plateCases.refused[k], 24) << k;
-      ASSERT_FALSE(g_seen.progress.empty());
-      EXPECT_EQ(g_seen.progress.back(), 2 * n);
-      for (size_t k = 1; k < g_seen.progress.size(); ++k)
-        EXPECT_GT(g_seen.progress[k], g_seen.progress[k - 1]);
-      bool open = true;
-      ASSERT_EQ(api.isOpen(&open), 0);
-      EXPECT_FALSE(open);
-      ASSERT_EQ(api.setProblem(0, 0xffff), 0);
-      ASSERT_EQ(api.solve(path.c_str()), 0);
-      ASSERT_EQ(api.openResults(path.c_str(), 0, &cases), 0);
-      EXPECT_EQ(cases, 3);
+      ExpectCountedClosedAndSliceKept(n, cases);
+      if (HasFatalFailure())
+        return;
       ASSERT_EQ(api.closeResults(), 0);
       ASSERT_EQ(api.resultCases(0, 0), 0);
     }
