@@ -7,8 +7,8 @@
 #include <functional>
 
 // Runs `work` on the calling thread and on up to most - 1 others (no more
-// than the machine's cores), each taking its share from a counter of its
-// own. A thread that cannot start (no room for its stack) leaves its share
+// than the machine's cores); the work takes its items from a counter all
+// of them share. A thread that cannot start (no room for its stack) leaves its share
 // to those that did. The first exception any of them throws sets `stop`,
 // which the others' work should heed, and is thrown here once all ended.
 void RunSideBySide(size_t most, const std::function<void(const std::atomic<bool>& stop)>& work);
