@@ -458,7 +458,7 @@ std::vector<TOrvnLoadOffSlab> FindLoadsOffSlab(const TOrvnModel& model)
       if (place == 0)
         continue;
       T2DRect rect;
-      loads[i]->GetBoundingRect(rect);
+      loads[i]->GetStandingRect(rect);
       const double beyond =
           std::max({slab.x1 - rect.x1, rect.x2 - slab.x2, slab.y1 - rect.y1, rect.y2 - slab.y2, 0.0});
       off.push_back({list, i, place == 2, beyond});

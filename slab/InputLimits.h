@@ -124,10 +124,11 @@ TOrvnTypedInput ReadTypedInput(EOrvnInput input, int standard, std::string_view 
 std::string CheckModelInputs(const TOrvnModel& model, const TAppUnitTables& tables,
                              const TUnitsType& distributedLoad);
 
-// A concentrated load that does not stand wholly on the slab: its list
-// (0 racks, 1 wheel loads), its place in that list, whether no part of it
-// is on the slab, and how far past the slab's edge it reaches (m). The
-// analysis would leave out what lies off the slab.
+// A concentrated load that does not stand wholly on the slab (its leg
+// base plates or tyre prints, `TOrvnLoad::GetStandingRect`): its list (0
+// racks, 1 wheel loads), its place in that list, whether no part of it is
+// on the slab, and how far past the slab's edge it reaches (m). The
+// analysis cannot put on the slab a load that does not stand on it.
 struct TOrvnLoadOffSlab {
   int list = 0;
   size_t index = 0;

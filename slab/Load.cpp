@@ -43,8 +43,10 @@ void PlateForce(IOrvnPlateLoadTarget& target, int plates, int plate, int loadCas
 }
 
 // Spreads a force over a wx × wy footprint centred where the load stands:
-// each piece of it on a plate carries its share by area at its own centre,
-// and pieces off the slab are dropped. The mesh follows the footprints
+// each piece of it on a plate carries its share by area at its own centre.
+// Where the slab's edge cuts the footprint the pieces on the slab share the
+// whole force: the spread is the model's, the force the user's, and the
+// slab's edge takes nothing. The mesh follows the footprints
 // (TOrvnGrid::SetFootprints); whatever it does, the slab receives the load
 // the user placed. `pieces` is the caller's, kept between footprints: a
 // load of many wheels over many plates allocates it once.
@@ -59,14 +61,26 @@ void SpreadOverFootprint(const TOrvnArea& area, IOrvnPlateLoadTarget& target, in
     return;
   pieces.clear();
   area.Grid.SplitRect(slab, load, pieces);
-  for (const SOrvnLoadArea& p : pieces) {
-    // A footprint edge on a mesh line leaves an empty sliver beyond it, or
-    // one of round-off only.
-    const double pieceArea = p.Rect.GetWidth() * p.Rect.GetHeight();
-    if (pieceArea > 1e-12 * loadArea)
-      PlateForce(target, plates, p.Plate, loadCase, force * pieceArea / loadArea, (p.Xi1 + p.Xi2) / 2,
-                 (p.Eta1 + p.Eta2) / 2);
+  // A footprint edge on a mesh line leaves an empty sliver beyond it, or
+  // one of round-off only.
+  const auto bears = [loadArea](const SOrvnLoadArea& p) {
+    return p.Rect.GetWidth() * p.Rect.GetHeight() > 1e-12 * loadArea;
+  };
+  // The area the force spreads over: the whole footprint where the slab
+  // holds it, else the part on the slab.
+  double spread = loadArea;
+  if (!slab.Contains(load)) {
+    spread = 0;
+    for (const SOrvnLoadArea& p : pieces)
+      if (bears(p))
+        spread += p.Rect.GetWidth() * p.Rect.GetHeight();
+    if (!(spread > 0))
+      return;
   }
+  for (const SOrvnLoadArea& p : pieces)
+    if (bears(p))
+      PlateForce(target, plates, p.Plate, loadCase, force * (p.Rect.GetWidth() * p.Rect.GetHeight()) / spread,
+                 (p.Xi1 + p.Xi2) / 2, (p.Eta1 + p.Eta2) / 2);
 }
 
 } // namespace
@@ -84,7 +98,7 @@ int TOrvnLoad::AssignLoadCases(int)
 int TOrvnLoad::ClassifyInArea(const T2DRect& area) const
 {
   T2DRect rect;
-  GetBoundingRect(rect);
+  GetStandingRect(rect);
   if (area.Contains(rect))
     return 0;
   return area.Intersects(rect) ? 1 : 2;
@@ -114,6 +128,13 @@ void TOrvnLoad::Serialize(CArchive& ar)
 void TOrvnRack::GetBoundingRect(T2DRect& rect) const
 {
   rect = T2DRect(OriginX, OriginY, OriginX + BayCols * LegSpacingX, OriginY + BayRows * LegSpacingY);
+}
+
+void TOrvnRack::GetStandingRect(T2DRect& rect) const
+{
+  const double half = LegSide / 2;
+  rect = T2DRect(OriginX - half, OriginY - half, OriginX + BayCols * LegSpacingX + half,
+                 OriginY + BayRows * LegSpacingY + half);
 }
 
 int TOrvnRack::AssignLoadCases(int first)

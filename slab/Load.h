@@ -42,6 +42,10 @@ public:
   virtual int GetLoadType() const { return -1; }
   // An empty rectangle for the base.
   virtual void GetBoundingRect(T2DRect& rect) const;
+  // What of the load stands on the slab and must lie on it: a rack's leg
+  // base plates reach half a leg side past its bays' outline; a wheel
+  // load's tyre prints are its bounding rectangle.
+  virtual void GetStandingRect(T2DRect& rect) const { GetBoundingRect(rect); }
   // Numbers the load's cases from `first`; returns how many it uses.
   virtual int AssignLoadCases(int first);
   // How many cases the load uses.
@@ -50,7 +54,8 @@ public:
   virtual int ApplyToSolver(const TOrvnArea&, IOrvnPlateLoadTarget&) { return 0; }
   // The load in the plan; the view's current load is drawn bold or filled.
   virtual void Draw(TDoubleDC&, const TOrvnViewSetting&) const {}
-  // 0 inside the area (edges may touch), 1 partly outside, 2 outside.
+  // Where the load stands (`GetStandingRect`): 0 inside the area (edges
+  // may touch), 1 partly outside, 2 outside.
   int ClassifyInArea(const T2DRect& area) const;
   void Serialize(CArchive& ar) override;
 
@@ -68,14 +73,18 @@ class TOrvnRack : public TOrvnLoad {
 public:
   int GetLoadType() const override { return 0; }
   void GetBoundingRect(T2DRect& rect) const override;
+  // The bays' outline widened by half a leg side: the base plates.
+  void GetStandingRect(T2DRect& rect) const override;
   int AssignLoadCases(int first) override;
   int GetCaseCount() const override { return BayRows * BayCols; }
   // One force per leg of every bay, in the bay's case, spread over the
   // square the leg loads: its base plate widened by the top slab's
   // thickness (LegSide + t), a 45° spread down to the top slab's mid-plane.
   // The dome ribs under it, which the equivalent plate thickness takes in,
-  // are not counted on to spread it further. What lies outside the slab
-  // is dropped.
+  // are not counted on to spread it further. Where the slab's edge cuts
+  // the square, the part on the slab takes the whole leg load; a leg whose
+  // square misses the slab altogether (a rack the off-slab check refuses)
+  // loads nothing.
   int ApplyToSolver(const TOrvnArea& area, IOrvnPlateLoadTarget& target) override;
   // Side of the square a leg loads through a top slab this thick.
   double GetFootprintSide(double topSlab) const { return LegSide + topSlab; }
@@ -110,7 +119,8 @@ public:
   // Each tyre loads its print widened by the equivalent plate thickness h
   // ((TyreX + h) × (TyreY + h), a 45° spread to the plate's mid-plane),
   // split over the plates: a piece carries its share of the wheel load by
-  // area.
+  // area. Where the slab's edge cuts the widened print, the part on the
+  // slab takes the whole wheel load.
   int ApplyToSolver(const TOrvnArea& area, IOrvnPlateLoadTarget& target) override;
   // Shorter side of the rectangle a tyre loads through a plate this thick.
   double GetFootprintSide(double plateThickness) const { return std::min(TyreX, TyreY) + plateThickness; }

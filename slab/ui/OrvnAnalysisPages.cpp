@@ -812,11 +812,12 @@ void COrvnReportPage::OnSolveAndVerify()
     ShowMessage("The slab cannot be solved: " + refusal, MB_OK | MB_ICONERROR);
     return;
   }
-  // The analysis would drop what lies off the slab, and the report would
-  // still list the loads whole.
+  // A rack leg's base plate or a tyre print past the edge stands on
+  // nothing: the slab cannot carry it as placed.
   if (const std::string off = DescribeLoadsOffSlab(host->GetModel(), GetAppUnitTables()); !off.empty()) {
     ShowMessage(
-        "The slab cannot be solved: the analysis would leave out what lies off the slab.\n" + off +
+        "The slab cannot be solved: rack legs with their base plates and wheels with their tyre prints "
+        "must stand on the slab.\n" + off +
             "\nMove the loads onto the slab on the Load page, or enlarge the slab on the Region page.",
         MB_OK | MB_ICONERROR);
     return;

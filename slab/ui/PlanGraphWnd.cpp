@@ -141,15 +141,15 @@ void COrvnGraphWnd::DrawContent(TDoubleDC* dc)
       for (const auto& load : *m_wheels)
         load->Draw(*dc, *m_viewSetting);
     m_viewSetting->PlacedLabels = nullptr;
-    // A load the slab does not hold whole is framed in red: the analysis
-    // would leave out what lies off the slab.
+    // A load that does not stand wholly on the slab (a leg's base plate or
+    // a tyre print past its edge) is framed in red: it cannot be solved.
     if (m_model) {
       const int shown[2] = {TOrvnViewSetting::kRacks, TOrvnViewSetting::kWheels};
       for (const TOrvnLoadOffSlab& off : FindLoadsOffSlab(*m_model)) {
         if (!(m_viewSetting->Flags & shown[off.list]))
           continue;
         T2DRect rect;
-        m_model->Loads[size_t(off.list)][off.index]->GetBoundingRect(rect);
+        m_model->Loads[size_t(off.list)][off.index]->GetStandingRect(rect);
         dc->SetStyle(kOffSlabColour, 0, 2);
         dc->DrawRect(rect.GetMinCorner(), rect.GetMaxCorner());
       }

@@ -1950,8 +1950,9 @@ TEST_F(MirandelDlgTest, LoadsOffTheSlabAreNamedAndNotSolved)
     dialog.GetTabWnd()->SelectPage(0);
     Type(dialog, 0, OrvnArea::IDC_X, "20");
     Type(dialog, 0, OrvnArea::IDC_Y, "20");
-    const std::string off = "Rack 2 lies wholly off the slab, reaching 2.2 m past its edge.\n"
-                            "Rack 3 lies partly off the slab, reaching 0.7 m past its edge.";
+    // Each reaches past the edge with its legs' 0.2 m base plates.
+    const std::string off = "Rack 2 lies wholly off the slab, reaching 2.3 m past its edge.\n"
+                            "Rack 3 lies partly off the slab, reaching 0.8 m past its edge.";
     std::string joined = off;
     std::replace(joined.begin(), joined.end(), '\n', ' ');
     EXPECT_EQ(OffSlabText(dialog, 0, OrvnArea::IDC_OFF_SLAB), joined);
@@ -1967,8 +1968,8 @@ TEST_F(MirandelDlgTest, LoadsOffTheSlabAreNamedAndNotSolved)
     dialog.GetTabWnd()->SelectPage(kReportPage);
     Click(dialog, kReportPage, IDC_SOLVE);
     EXPECT_EQ(messages.texts, std::vector<std::string>{
-                                  "The slab cannot be solved: the analysis would leave out what lies off the "
-                                  "slab.\n" +
+                                  "The slab cannot be solved: rack legs with their base plates and wheels "
+                                  "with their tyre prints must stand on the slab.\n" +
                                   off +
                                   "\nMove the loads onto the slab on the Load page, or enlarge the slab "
                                   "on the Region page."});
@@ -1983,9 +1984,9 @@ TEST_F(MirandelDlgTest, LoadsOffTheSlabAreNamedAndNotSolved)
     EXPECT_EQ(OffSlabText(dialog, 0, OrvnArea::IDC_OFF_SLAB), "");
 
     // Eurocode 2 to CSA A23.3 with its defaults and units: a 16 ft slab,
-    // 2.4384 m from its centre; rack 2 reaches 12.2 - 2.4384 = 9.7616 m =
-    // 32.03 ft past its edge, rack 3 10.7 - 2.4384 = 8.2616 m = 27.1 ft, and
-    // rack 1, from the centre to (1.2, 0.8), is still on the slab.
+    // 2.4384 m from its centre; rack 2 reaches 12.3 - 2.4384 = 9.8616 m =
+    // 32.35 ft past its edge, rack 3 10.8 - 2.4384 = 8.3616 m = 27.43 ft,
+    // and rack 1, from the centre to (1.2, 0.8), is still on the slab.
     messages.texts.clear();
     messages.answers = {IDYES, IDYES};
     run.answer = [](wxDialog& shown) {
@@ -2001,19 +2002,61 @@ TEST_F(MirandelDlgTest, LoadsOffTheSlabAreNamedAndNotSolved)
     ASSERT_EQ(dialog.GetModel().Standard, kStandardCSA);
     EXPECT_EQ(messages.texts, (std::vector<std::string>{"Do you want to set default values?",
                                                         "Do you want to set to F.P.S units?"}));
-    const std::string csa = "Rack 2 lies wholly off the slab, reaching 32.03 ft past its edge. "
-                            "Rack 3 lies wholly off the slab, reaching 27.1 ft past its edge.";
+    const std::string csa = "Rack 2 lies wholly off the slab, reaching 32.35 ft past its edge. "
+                            "Rack 3 lies wholly off the slab, reaching 27.43 ft past its edge.";
     EXPECT_EQ(OffSlabText(dialog, 0, OrvnArea::IDC_OFF_SLAB), csa);
     EXPECT_EQ(OffSlabText(dialog, kLoadPage, OrvnLoad::IDC_OFF_SLAB), csa);
     messages.texts.clear();
     Click(dialog, kReportPage, IDC_SOLVE);
     ASSERT_EQ(messages.texts.size(), 1u);
-    EXPECT_NE(messages.texts[0].find("Rack 2 lies wholly off the slab, reaching 32.03 ft past its edge.\n"),
+    EXPECT_NE(messages.texts[0].find("Rack 2 lies wholly off the slab, reaching 32.35 ft past its edge.\n"),
               std::string::npos)
         << messages.texts[0];
     EXPECT_FALSE(dialog.HasAnalysis());
   };
   run.Run();
+}
+
+// A rack stands on its legs' base plates: on the default 5 m slab one bay
+// of 2 x 1 m with its first leg on the corner hangs the 0.2 m plates 0.1 m
+// over the edges. The load dialog says it is partly outside, the Load page
+// names it and Solve & Verify refuses it; with the plates flush with the
+// corner the same rack solves.
+TEST_F(MirandelDlgTest, ARackOnTheCornerStandsOnItsBasePlates)
+{
+  auto rackAt = [](const char* at) {
+    return TypedLoad{0,
+                     {{IDC_LOAD_ORIGIN_X, at},
+                      {IDC_LOAD_ORIGIN_Y, at},
+                      {IDC_LOAD_PAIR_X, "2"},
+                      {IDC_LOAD_PAIR_Y, "1"},
+                      {IDC_LOAD_VALUE, "60"}}};
+  };
+  for (const bool flush : {false, true}) {
+    SCOPED_TRACE(flush ? "plates flush with the corner" : "first leg on the corner");
+    ScriptedMessages messages({});
+    MainRun run;
+    run.act = [&](CMirandelDlg& dialog) {
+      AddThroughLoadDialog(dialog, run, rackAt(flush ? "0.1" : "0"));
+      ASSERT_EQ(dialog.GetModel().Loads[0].size(), 1u);
+      const std::string off = flush ? "" : "Rack 1 lies partly off the slab, reaching 0.1 m past its edge.";
+      EXPECT_EQ(messages.texts, flush ? std::vector<std::string>{}
+                                      : std::vector<std::string>{"Load is partially outside of region area"});
+      EXPECT_EQ(OffSlabText(dialog, kLoadPage, OrvnLoad::IDC_OFF_SLAB), off);
+      messages.texts.clear();
+      dialog.GetTabWnd()->SelectPage(kReportPage);
+      Click(dialog, kReportPage, IDC_SOLVE);
+      if (flush) {
+        EXPECT_EQ(messages.texts, std::vector<std::string>{});
+        EXPECT_TRUE(dialog.HasAnalysis());
+      } else {
+        ASSERT_EQ(messages.texts.size(), 1u);
+        EXPECT_NE(messages.texts[0].find("\n" + off + "\n"), std::string::npos) << messages.texts[0];
+        EXPECT_FALSE(dialog.HasAnalysis());
+      }
+    };
+    run.Run();
+  }
 }
 
 // Load... over a changed project asks "Save this model?" before the file

@@ -1,10 +1,13 @@
 // Reads arbitrary bytes as a concentrated-load record of a project file (the
 // first byte picks the kind) and hands an accepted load to a plate model: a
 // damaged record may be refused with an archive exception, never crash or
-// hang, and a refused one leaves the load as it was.
+// hang, and a refused one leaves the load as it was. A load that stands on
+// the slab puts its whole force on it, case by case, wherever it stands.
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <map>
 #include <vector>
 
 #include "platform/core/Archive.h"
@@ -19,12 +22,14 @@ struct CountingTarget : IOrvnPlateLoadTarget {
   int GetPlateCount() override { return plates; }
   double GetPlateThickness() override { return 0.07; }
   double GetTopSlabThickness() override { return 0.05; }
-  void AddPlateForce(int plate, int, const double (&)[12]) override
+  void AddPlateForce(int plate, int loadCase, const double (&values)[12]) override
   {
     if (plate < 0 || plate >= plates)
       std::abort();
     ++forces;
+    sums[loadCase] += values[3];
   }
+  std::map<int, double> sums;
 };
 
 } // namespace
@@ -49,6 +54,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   load->ApplyToSolver(area, target);
   T2DRect rect;
   load->GetBoundingRect(rect);
-  (void)load->ClassifyInArea(area.GetRect());
+  if (load->ClassifyInArea(area.GetRect()) != 0)
+    return 0;
+  // Every case of a load on the slab carries the load whole.
+  double each = 0;
+  if (const auto* rack = dynamic_cast<const TOrvnRack*>(load.get()))
+    each = 4 * rack->LegLoad;
+  else if (const auto* wheels = dynamic_cast<const TOrvnConcentrated*>(load.get()))
+    each = wheels->WheelRows * wheels->WheelCols * wheels->WheelLoad;
+  if (!std::isfinite(each) || std::fabs(each) > 1e300)
+    return 0;
+  for (int c = load->FirstLoadCase; c < load->EndLoadCase; ++c)
+    if (std::fabs(target.sums[c] + each) > 1e-9 * std::fabs(each))
+      std::abort();
   return 0;
 }

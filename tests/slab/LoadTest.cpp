@@ -138,10 +138,29 @@ TEST_F(ConcentratedLoads, BoundingRectAndPlaceInTheSlab)
     wheels.OriginX = c.x;
     EXPECT_EQ(wheels.ClassifyInArea(area.GetRect()), c.place) << c.x;
   }
-  TOrvnRack rack; // 4 x 4 bays of 1 m: exactly the slab
-  rack.OriginX = rack.OriginY = -2;
+  // A rack stands on its legs' base plates: 4 x 4 bays of 1 m with their
+  // legs on the slab's edges hang half a plate over them; 0.25 m in, the
+  // 0.5 m plates just fit.
+  TOrvnRack rack;
   rack.BayRows = rack.BayCols = 4;
-  EXPECT_EQ(rack.ClassifyInArea(area.GetRect()), 0);
+  rack.LegSide = 0.5;
+  const struct {
+    double origin, spacing;
+    int place;
+  } racks[] = {{-2, 1, 1}, {-1.75, 0.875, 0}, {-1.8, 0.875, 1}, {-1.75, 0.9, 1}, {2.5, 1, 2}};
+  for (const auto& c : racks) {
+    rack.OriginX = rack.OriginY = c.origin;
+    rack.LegSpacingX = rack.LegSpacingY = c.spacing;
+    EXPECT_EQ(rack.ClassifyInArea(area.GetRect()), c.place) << c.origin << " " << c.spacing;
+  }
+  rack.OriginX = rack.OriginY = -2;
+  rack.LegSpacingX = rack.LegSpacingY = 1;
+  rack.GetStandingRect(r);
+  EXPECT_DOUBLE_EQ(r.x1, -2.25);
+  EXPECT_DOUBLE_EQ(r.y2, 2.25);
+  rack.GetBoundingRect(r);
+  EXPECT_DOUBLE_EQ(r.x1, -2);
+  EXPECT_DOUBLE_EQ(r.y2, 2);
 }
 
 // Legs of two bays at plate centres: on a 0.05 m top slab each loads a
@@ -202,17 +221,17 @@ TEST_F(ConcentratedLoads, RackLegsSpreadOverTheirBasePlates)
                            {83, 2, -side / 12, 0.9, -0.9},
                            {84, 2, -middle / 12, 0, -0.9},
                            {85, 2, -side / 12, -0.9, -0.9}}},
-                         // on the slab's corner only a quarter of the base plate bears
-                         {"on the corner", -2, -2, {{0, 2, -250, -0.4, -0.4}}},
-                         // 0.1 m in from both edges, which cut the footprint: 0.25 × 0.25
-                         // of 0.3 × 0.3 bear on plate 0
-                         {"near the corner", -1.9, -1.9, {{0, 2, -1000 * 0.25 * 0.25 / 0.09, 0, 0}}},
-                         // the left edge cuts it: 0.25 × 0.1 m² of it below the node line
-                         // y -1.0 and 0.25 × 0.2 m² above
+                         // the slab's edges cut the footprint, never the force: on the
+                         // corner the quarter of it on the slab takes the whole leg load
+                         {"on the corner", -2, -2, {{0, 2, -1000, -0.4, -0.4}}},
+                         // 0.1 m in from both edges: the 0.25 × 0.25 of it on plate 0
+                         {"near the corner", -1.9, -1.9, {{0, 2, -1000, 0, 0}}},
+                         // the left edge cuts it: 0.25 × 0.1 m² of the 0.075 m² on the slab
+                         // below the node line y -1.0, 0.25 × 0.2 m² above
                          {"near an edge",
                           -1.9,
                           -0.95,
-                          {{48, 2, -1000 * 0.025 / 0.09, 0, 0.6}, {64, 2, -1000 * 0.05 / 0.09, 0, -0.2}}},
+                          {{48, 2, -1000 * 0.025 / 0.075, 0, 0.6}, {64, 2, -1000 * 0.05 / 0.075, 0, -0.2}}},
                      });
 }
 
@@ -281,12 +300,12 @@ TEST_F(ConcentratedLoads, WheelFootprintSpreadsByThePlateThickness)
                            {"on a node", -1.5, -1.5, onNodes},
                            // inside one plate each, at its centre
                            {"inside", -1.75, -1.75, {{0, 9, -20000, 0, 0}, {2, 9, -20000, 0, 0}}},
-                           // half of the first wheel outside the slab: only its inside half
-                           // loads it; the second straddles a mesh line
+                           // half of the first wheel's footprint outside the slab: its inside
+                           // half takes the whole wheel; the second straddles a mesh line
                            {"over the edge",
                             -2,
                             -1.75,
-                            {{0, 9, -10000, -0.7, 0}, {1, 9, -10000, 0.7, 0}, {2, 9, -10000, -0.7, 0}}},
+                            {{0, 9, -20000, -0.7, 0}, {1, 9, -10000, 0.7, 0}, {2, 9, -10000, -0.7, 0}}},
                            // far beyond the slab, where plate indexes no longer fit an int
                            {"far away", 1e300, -1e300, {}},
                        });

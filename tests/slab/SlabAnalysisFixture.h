@@ -163,7 +163,8 @@ protected:
   // by plate, against the footprints where the user put them, cut by the
   // slab's edge (a leg's base plate widened by the top slab, a tyre's print
   // by the plate): each plate carries, to round-off, the share of the load
-  // its part of a footprint covers, at that part's centroid.
+  // its part of a footprint covers of what the slab holds of it, at that
+  // part's centroid.
   void ExpectLoadsWhereTheUserPutThem()
   {
     int plates = 0;
@@ -189,13 +190,18 @@ protected:
     auto place = [&](int loadCase, const T2DPoint& c, double wx, double wy, double force) {
       largest = std::max(largest, std::fabs(force) * (1 + std::fabs(c.x) + std::fabs(c.y)));
       const T2DRect print(c.x - wx / 2, c.y - wy / 2, c.x + wx / 2, c.y + wy / 2);
+      // What the slab holds of the footprint takes the whole force.
+      double bearing = wx * wy;
+      if (!slab.Contains(print))
+        bearing = std::max(std::min(print.x2, slab.x2) - std::max(print.x1, slab.x1), 0.0) *
+                  std::max(std::min(print.y2, slab.y2) - std::max(print.y1, slab.y1), 0.0);
       for (int p = 0; p < plates; ++p) {
         const T2DRect& r = rects[size_t(p)];
         const double x1 = std::max({print.x1, r.x1, slab.x1}), x2 = std::min({print.x2, r.x2, slab.x2});
         const double y1 = std::max({print.y1, r.y1, slab.y1}), y2 = std::min({print.y2, r.y2, slab.y2});
         if (x2 <= x1 || y2 <= y1)
           continue;
-        const double f = force * (x2 - x1) * (y2 - y1) / (wx * wy);
+        const double f = force * (x2 - x1) * (y2 - y1) / bearing;
         auto& sum = placed[{loadCase, p}];
         sum[0] += f, sum[1] += f * (x1 + x2) / 2, sum[2] += f * (y1 + y2) / 2;
       }

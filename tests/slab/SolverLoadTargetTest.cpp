@@ -52,7 +52,7 @@ protected:
   TOrvnSection m_section;
 };
 
-TEST_F(SolverLoads, WheelHalfOutsideTheSlabKeepsTheInsideShare)
+TEST_F(SolverLoads, WheelHalfOutsideTheSlabPutsItsWholeLoadOnTheInsideHalf)
 {
   TOrvnConcentrated wheel;
   wheel.WheelRows = wheel.WheelCols = 1;
@@ -65,17 +65,18 @@ TEST_F(SolverLoads, WheelHalfOutsideTheSlabKeepsTheInsideShare)
   ASSERT_EQ(target.GetPlateCount(), 256);
   wheel.ApplyToSolver(m_area, target);
   EXPECT_EQ(target.GetError(), 0);
-  // Inside: the last column, plate rows 7 and 8, a quarter plate each.
+  // Inside: the last column, plate rows 7 and 8, a quarter plate each,
+  // each with half the wheel: the edge takes nothing.
   double sum = 0;
   for (int plate : {7 * 16 + 15, 8 * 16 + 15}) {
     double values[12] = {};
     ASSERT_TRUE(ReadForce(plate, 2, values)) << plate;
-    EXPECT_NEAR(values[3], -10000, 1e-9);
+    EXPECT_NEAR(values[3], -20000, 1e-9);
     EXPECT_NEAR(values[4], 0.5, 1e-12);
     EXPECT_NEAR(std::abs(values[5]), 0.5, 1e-12);
     sum += values[3];
   }
-  EXPECT_NEAR(sum, -40000 * 0.5, 1e-9);
+  EXPECT_NEAR(sum, -40000, 1e-9);
   double values[12] = {};
   EXPECT_FALSE(ReadForce(7 * 16 + 14, 2, values));
   EXPECT_FALSE(ReadForce(7 * 16 + 15, 1, values));
@@ -84,13 +85,14 @@ TEST_F(SolverLoads, WheelHalfOutsideTheSlabKeepsTheInsideShare)
 // Each leg loads its 0.2 m base plate widened by the top slab (0.05 m) to
 // 0.25 m, not by the plate thickness (0.07375 m over the dome ribs), where
 // the leg stands: each piece on a plate carries its share by area at its
-// own centre. The leg at (-1.9, -1.9) keeps 0.225 × 0.225 of it on the
-// slab: -5000 × 0.81 = -4050 N on plate 0, centred at -1.8875 (ξ = η =
-// -0.1). The leg at (-0.9, -1.9) spans x -1.025 to -0.775 across the line
-// at -1: 0.025 × 0.225 of it on plate 3 (-450 N at ξ 0.9), the rest on
-// plate 4; the inner leg at (-0.9, -0.9) puts 0.025², 0.025 × 0.225 and
-// 0.225² of 0.25² on plates 51, 52 (and 67), 68. The edge legs keep 0.9
-// each, the inner leg all: -4050 - 2 × 4500 - 5000 = -18,050 N in the case.
+// own centre, of what the slab holds of the square. The leg at (-1.9,
+// -1.9) keeps 0.225 × 0.225 of it on the slab, all on plate 0: the whole
+// -5000 N, centred at -1.8875 (ξ = η = -0.1). The leg at (-0.9, -1.9)
+// spans x -1.025 to -0.775 across the line at -1: 0.025 × 0.225 of its
+// 0.25 × 0.225 on the slab on plate 3 (-500 N at ξ 0.9), the rest on plate
+// 4; the inner leg at (-0.9, -0.9) puts 0.025², 0.025 × 0.225 and 0.225²
+// of 0.25² on plates 51, 52 (and 67), 68. Every leg is whole: -20,000 N
+// in the case.
 TEST_F(SolverLoads, RackLegsOnTheirPlates)
 {
   m_section.TopThickness = 0.05;
@@ -106,7 +108,7 @@ TEST_F(SolverLoads, RackLegsOnTheirPlates)
   const struct {
     int plate;
     double force, xi, eta;
-  } pieces[] = {{0, -4050, -0.1, -0.1},         {3, -450, 0.9, -0.1},          {4, -4050, -0.1, -0.1},
+  } pieces[] = {{0, -5000, -0.1, -0.1},         {3, -500, 0.9, -0.1},          {4, -4500, -0.1, -0.1},
                 {3 * 16 + 3, -50, 0.9, 0.9},    {3 * 16 + 4, -450, -0.1, 0.9}, {4 * 16 + 3, -450, 0.9, -0.1},
                 {4 * 16 + 4, -4050, -0.1, -0.1}};
   for (const auto& p : pieces) {
@@ -122,7 +124,7 @@ TEST_F(SolverLoads, RackLegsOnTheirPlates)
     if (ReadForce(plate, 1, values))
       sum += values[3];
   }
-  EXPECT_NEAR(sum, -18050, 1e-6);
+  EXPECT_NEAR(sum, -20000, 1e-6);
 }
 
 TEST_F(SolverLoads, ModelWithoutPlatesTakesNoForce)

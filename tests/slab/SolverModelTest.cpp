@@ -26,6 +26,8 @@
 #include "reports/RichEditReportCtrl.h"
 #include "results/ResultComponents.h"
 #include "results/ResultTables.h"
+#include "slab/InputLimits.h"
+#include "slab/OrvnSlabReportResults.h"
 #include "slab/PierVerification.h"
 #include "slab/Results.h"
 #include "slab/ProjectFile.h"
@@ -216,6 +218,67 @@ TEST_F(SolverModelBuild, TheWarehouseLoadsStandWhereTheUserPutThem)
     SCOPED_TRACE(mesh);
     m_model->SetMeshSize(automatic, mesh);
     ASSERT_EQ(m_model->BuildSolverModel(0), 1);
+    ExpectLoadsWhereTheUserPutThem();
+  }
+}
+
+// Loads at the slab's edges and corners, on the default 5 x 5 m slab (top
+// slab 0.05 m): every force the user types reaches the model whole, or the
+// load is refused before the solve. A rack stands on its legs' 0.2 m base
+// plates, a wheel on its tyre print: one that reaches past the edge is off
+// the slab, named with how far; the spread through the slab (the model's,
+// not the user's) is cut by the edges and its part on the slab takes the
+// whole force. Racks of one 2 x 1 m bay on 60 kN legs, 0.2 m tyres of
+// 20 kN; places from the slab's lower left corner.
+TEST_F(SolverModelBuild, LoadsAtTheEdgesReachTheModelWholeOrAreRefused)
+{
+  const T2DRect slab = m_model->Area.GetRect();
+  const struct {
+    const char* name;
+    bool rack;
+    double x, y;
+    double beyond; // how far the refusal says the load reaches past the edge; 0: it is solved
+  } cases[] = {
+      {"rack, first leg on the corner", true, 0, 0, 0.1},
+      {"rack, two legs on an edge", true, 1, 0, 0.1},
+      {"rack, legs 0.05 m in from the edge", true, 1, 0.05, 0.05},
+      {"rack, base plates flush with the corner", true, 0.1, 0.1, 0},
+      {"rack, base plates flush with an edge", true, 1, 0.1, 0},
+      {"rack, legs 0.13 m in", true, 0.13, 0.13, 0},
+      {"tyre, print flush with an edge", false, 2, 0.1, 0},
+      {"tyre, print flush with a corner", false, 0.1, 0.1, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (auto& list : m_model->Loads)
+      list.clear();
+    if (c.rack) {
+      TOrvnRack& rack = AddRack(slab.x1 + c.x, slab.y1 + c.y, 1, 1, 1, 60000);
+      rack.LegSpacingX = 2;
+    } else {
+      AddWheel(slab.x1 + c.x, slab.y1 + c.y, 20000);
+    }
+    const std::vector<TOrvnLoadOffSlab> off = FindLoadsOffSlab(*m_model);
+    if (c.beyond > 0) {
+      ASSERT_EQ(off.size(), 1u);
+      EXPECT_FALSE(off[0].wholly);
+      EXPECT_NEAR(off[0].beyond, c.beyond, 1e-12);
+      continue;
+    }
+    EXPECT_TRUE(off.empty());
+    ASSERT_EQ(m_model->BuildSolverModel(0), 1);
+    int plates = 0;
+    ASSERT_EQ(ModelAPI_NumElement(kPlateEntity, &plates), 0);
+    const TOrvnLoad& load = *m_model->Loads[c.rack ? TOrvnModel::kRackList : TOrvnModel::kWheelList][0];
+    double sum = 0;
+    for (int p = 0; p < plates; ++p) {
+      double values[12] = {};
+      bool flags[12] = {};
+      int table = 0;
+      if (ModelAPI_Attribute(kPlateEntity, p, kPointForce, 0, load.FirstLoadCase, values, flags, &table) == 0)
+        sum += values[3];
+    }
+    EXPECT_NEAR(sum, c.rack ? -240000.0 : -20000.0, 1e-6);
     ExpectLoadsWhereTheUserPutThem();
   }
 }
@@ -1647,6 +1710,56 @@ TEST_F(SlabResultRoad, RigidSettlementGroundStressAndNoMoment)
     }
   }
   EXPECT_NEAR(cases[2].ground, 138.49e3, 5);
+}
+
+// One bay of 2 x 1 m on 60 kN legs moved towards the corner of the default
+// 5 x 5 m slab and towards an edge, through Solve & Verify, the extremes as
+// the report reads them. The nearer the edges, the larger the settlement
+// and the ground stress, up to the legs' base plates flush with them; the
+// moments there are the largest of the series. (They were the mildest: the
+// forces cut off at the edge lost up to half the load; legs nearer than
+// their plates' half side are refused.)
+TEST_F(SlabResultRoad, RacksAtTheCornerAndEdgeAreNeverMilder)
+{
+  const T2DRect slab = m_model->Area.GetRect();
+  struct SExtremes {
+    double settlement, ground, moment;
+  };
+  const auto solveAt = [&](double x, double y) {
+    for (auto& list : m_model->Loads)
+      list.clear();
+    TOrvnRack& rack = AddRack(slab.x1 + x, slab.y1 + y, 1, 1, 1, 60000);
+    rack.LegSpacingX = 2;
+    EXPECT_TRUE(FindLoadsOffSlab(*m_model).empty());
+    Solve();
+    TOrvnSlabReportResults results(*m_model);
+    double max = 0, min = 0;
+    SExtremes e{};
+    results.GetExtremes(kOrvnResultDZ, max, min);
+    e.settlement = -min;
+    results.GetExtremes(kOrvnResultGroundStress, max, min);
+    e.ground = max;
+    for (int component : {kOrvnResultMoment11, kOrvnResultMoment22}) {
+      results.GetExtremes(component, max, min);
+      e.moment = std::max({e.moment, std::fabs(max), std::fabs(min)});
+    }
+    return e;
+  };
+  // The legs' distance from the edges, from flush plates (0.1 m) inwards;
+  // the edge series keeps the rack 1.5 m from the left edge.
+  const double distances[] = {0.1, 0.13, 0.23, 0.5, 1.5};
+  for (const bool corner : {true, false}) {
+    SCOPED_TRACE(corner ? "corner" : "edge");
+    std::vector<SExtremes> series;
+    for (double d : distances)
+      series.push_back(solveAt(corner ? d : 1.5, d));
+    for (size_t i = 1; i < series.size(); ++i) {
+      SCOPED_TRACE(distances[i]);
+      EXPECT_GE(series[i - 1].settlement, series[i].settlement);
+      EXPECT_GE(series[i - 1].ground, series[i].ground);
+      EXPECT_GE(series[0].moment, series[i].moment);
+    }
+  }
 }
 
 // Bytes the process has asked of read() so far (its rchar).

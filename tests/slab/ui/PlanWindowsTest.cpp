@@ -151,23 +151,25 @@ TOrvnRack* AddRack(TOrvnModel& model, double x, double y, double spacing)
 TEST_F(PlanWindows, FitFollowsWhatTheFlagsDraw)
 {
   ASSERT_EQ(model.Area.SetSize(5, 5), 1);
-  // One bay from (2, 0) to (4, 2), legs of radius 0.025: beyond the slab.
+  // One bay from (2, 0) to (4, 2), legs of radius 0.025: beyond the slab,
+  // framed in red.
   AddRack(model, 2, 0, 2);
   view.Flags = TOrvnViewSetting::kDomes;
   COrvnGraphWnd* window = MakePlan();
   window->SetModel(&model);
   ExpectRect(window->GetWorldRect(), -2.75, -2.75, 2.75, 2.75);
 
-  // x -2.5 .. 4.025 (6.525 m wide), y the slab's: 5 % more each side.
+  // x -2.5 .. 4.1, the red frame of the legs' 0.2 m base plates past the
+  // slab (6.6 m wide), y the slab's: 5 % more each side.
   view.Flags |= TOrvnViewSetting::kRacks;
   window->FitToModel();
-  ExpectRect(window->GetWorldRect(), -2.5 - 0.32625, -2.75, 4.025 + 0.32625, 2.75);
+  ExpectRect(window->GetWorldRect(), -2.5 - 0.33, -2.75, 4.1 + 0.33, 2.75);
 
   // A narrower window keeps the fit: the drawing does not depend on it here.
   window->SetSize(200, 300);
   GuiTest::PumpUntil([&] { return window->GetViewState().GetViewportWidth() == 200; });
   EXPECT_EQ(window->GetViewState().GetViewportWidth(), 200);
-  ExpectRect(window->GetWorldRect(), -2.5 - 0.32625, -2.75, 4.025 + 0.32625, 2.75);
+  ExpectRect(window->GetWorldRect(), -2.5 - 0.33, -2.75, 4.1 + 0.33, 2.75);
   EXPECT_GE(window->GetFitPasses(), 1);
 }
 
