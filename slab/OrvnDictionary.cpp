@@ -18,6 +18,7 @@
 #include "slab/Model.h"
 #include "slab/OrvnReportResults.h"
 #include "slab/ProjectFile.h"
+#include "slab/Punching.h"
 #include "slab/SlabCatalogues.h"
 #include "slab/SlabUnits.h"
 
@@ -641,17 +642,31 @@ std::string COrvnDictionary::SolvedModel() const
   }
   line("Load cases", std::to_string(count) + ": " + cases);
 
-  // The slab's own weight is no load case: the ground stress adds it, the
-  // settlement is that of the cases alone.
-  std::string settlement = "the largest of the load cases";
+  // What the envelopes add up at each point, so that a number can be
+  // checked by hand from the cases. The slab's own weight is no load case:
+  // the ground stress adds it, the settlement is that of the cases alone.
+  const bool alternate = m_model->AlternateLoads != 0;
+  std::string settlement =
+      alternate ? "at each point, the dead load's settlement (LC1) plus the larger of two sums: that of the "
+                  "live-load cells that push the point down, and that of the rack bays and wheel loads that "
+                  "push it down"
+                : "at each point, the dead load's settlement (LC1) plus that of every other load case that "
+                  "pushes the point down, all of them at once";
   if (!m_model->SelfWeight)
     settlement += "; the self weight is off: neither the settlement nor the ground stress holds it";
   else if (k > 0)
-    settlement += ", without the self weight (" + N(PressureFactor() * SelfWeightPerArea()) + " " +
+    settlement += "; without the self weight (" + N(PressureFactor() * SelfWeightPerArea()) + " " +
                   PressureSymbol() + "), which would settle the slab a further " +
                   N(SmallLength() * SelfWeightPerArea() / k) + " " + SmallLengthSymbol() +
                   " everywhere; the ground stress includes it";
   line("Settlement", settlement);
+  line("Moments",
+       std::string("at each point and in each direction, the dead load's moment (LC1) plus ") +
+           (alternate ? "the larger of two sums, the live-load cells' and the rack bays' and wheel loads', each of "
+                        "the cases that bend the point the same way"
+                      : "every other load case that bends the point the same way, all of them at once") +
+           "; sagging and hogging summed apart, the larger in size shown" +
+           (m_model->SmoothMoments ? "; hogging moments smoothed along the mesh lines" : ""));
   return text;
 }
 
@@ -854,7 +869,28 @@ std::string COrvnDictionary::VerificationTable() const
   return text;
 }
 
-double COrvnDictionary::PunchingResistance(double sideX, double sideY) const
+double COrvnDictionary::PunchingControlDistance() const
+{
+  const TOrvnStandard* standard = m_model->GetStandard();
+  if (!standard || !m_model->Section)
+    return 0;
+  const double h = m_model->Section->TopThickness;
+  return standard->GetStandardType() == kStandardCSA ? h / 2 : 1.5 * h;
+}
+
+double COrvnDictionary::InteriorPerimeter(double sideX, double sideY) const
+{
+  const TOrvnStandard* standard = m_model->GetStandard();
+  if (!standard || !m_model->Section)
+    return 0;
+  const double h = m_model->Section->TopThickness;
+  if (standard->GetStandardType() == kStandardCSA)
+    return 2 * (sideX + sideY) + std::numbers::pi * h;
+  // The loaded rectangle rounded at 1.5 h from its sides.
+  return 2 * (sideX + sideY) + 2 * std::numbers::pi * 1.5 * h;
+}
+
+double COrvnDictionary::PunchingResistance(double sideX, double sideY, const SOrvnControlPerimeter* cut) const
 {
   const TOrvnStandard* standard = m_model->GetStandard();
   const TOrvnConcrete* c = standard ? standard->GetConcrete() : nullptr;
@@ -862,7 +898,7 @@ double COrvnDictionary::PunchingResistance(double sideX, double sideY) const
     return 0;
   const double h = m_model->Section->TopThickness;
   if (standard->GetStandardType() == kStandardCSA)
-    return CsaPunchingResistance(c->Fck, h, sideX, sideY);
+    return CsaPunchingResistance(c->Fck, h, sideX, sideY, cut);
   if (c->Gamma == 0)
     return 0;
   // Fck is the cylinder strength already.
@@ -880,52 +916,179 @@ double COrvnDictionary::PunchingResistance(double sideX, double sideY) const
       rho = std::min(m_model->TopNet.GetAreaPerLength() * width / ac, 0.015);
   }
   const double v = tau * k * (1.2 + 40 * rho) * h;
-  // Round the loaded rectangle at 1.5 h from its sides.
-  const double u = 2 * (sideX + sideY) + 2 * std::numbers::pi * 1.5 * h;
+  const double u = cut ? cut->Length : InteriorPerimeter(sideX, sideY);
   return v * u;
 }
 
-double CsaPunchingResistance(double fc, double d, double sideX, double sideY)
+double CsaPunchingResistance(double fc, double d, double sideX, double sideY, const SOrvnControlPerimeter* cut)
 {
   const double shorter = std::min(sideX, sideY), longer = std::max(sideX, sideY);
   if (!(fc > 0 && d > 0 && shorter > 0))
     return 0;
-  // Two-way shear of an interior load (alpha_s 4) on normal-density
-  // concrete (lambda 1), the strength's root taken at most 8 MPa.
+  // Two-way shear on normal-density concrete (lambda 1), the strength's
+  // root taken at most 8 MPa.
   const double root = std::min(std::sqrt(fc / 1e6), 8.0) * 1e6;
   const double factor = kCsaPhiConcrete * root;
   // The critical section follows the loaded rectangle at d/2, its corners
-  // rounded, as the Eurocode check rounds its own.
-  const double bo = 2 * (sideX + sideY) + std::numbers::pi * d;
-  double vc = factor * std::min({(1 + 2 / (longer / shorter)) * 0.19, 4 * d / bo + 0.19, 0.38});
+  // rounded, as the Eurocode check rounds its own; free edges stop it.
+  const double bo = cut ? cut->Length : 2 * (sideX + sideY) + std::numbers::pi * d;
+  const double alpha = !cut || cut->Kind == EOrvnPerimeter::Interior ? 4 : cut->Kind == EOrvnPerimeter::Edge ? 3 : 2;
+  if (!(bo > 0))
+    return 0;
+  double vc = factor * std::min({(1 + 2 / (longer / shorter)) * 0.19, alpha * d / bo + 0.19, 0.38});
   // Deep slabs lose strength with their size.
   if (d > 0.3)
     vc *= 1.3 / (1 + d);
   return vc * bo * d;
 }
 
+namespace {
+
+const char* PerimeterKind(EOrvnPerimeter kind)
+{
+  return kind == EOrvnPerimeter::Interior ? "interior" : kind == EOrvnPerimeter::Edge ? "edge" : "corner";
+}
+
+// The bounds of some of the loaded rectangles.
+T2DRect BoundsOf(const std::vector<T2DRect>& areas, const std::vector<size_t>& which)
+{
+  T2DRect b = areas[which.front()];
+  for (size_t i : which)
+    b = T2DRect(std::min(b.x1, areas[i].x1), std::min(b.y1, areas[i].y1), std::max(b.x2, areas[i].x2),
+                std::max(b.y2, areas[i].y2));
+  return b;
+}
+
+} // namespace
+
 std::vector<COrvnDictionary::SPunching> COrvnDictionary::PunchingChecks() const
 {
+  const T2DRect slab = m_model->Area.GetRect();
+  const double distance = PunchingControlDistance();
+  // Of a load's checks the one that uses its resistance most; the first of
+  // equals.
+  const auto use = [](const SPunching& c) { return c.resistance > 0 ? c.acting / c.resistance : HUGE_VAL; };
+  const auto keepWorse = [&use](std::optional<SPunching>& kept, SPunching check) {
+    if (!kept || use(check) > use(*kept))
+      kept = std::move(check);
+  };
+  // The loaded rectangles of a list's loads (one per leg or wheel), the
+  // load each belongs to and the force it carries. Rectangles whose
+  // perimeters overlap share one; a lone one that the slab's edges cut has
+  // its own; a lone whole one is the load's interior check.
+  struct SLoaded {
+    std::vector<T2DRect> areas;
+    std::vector<size_t> load;
+    std::vector<double> force;
+  };
+  const auto checkAreas = [&](const SLoaded& loaded, std::vector<std::optional<SPunching>>& worst,
+                              std::vector<bool>& whole, const char* member, const auto& sides) {
+    for (const std::vector<size_t>& group : GroupOverlappingPerimeters(loaded.areas, distance)) {
+      std::vector<T2DRect> areas;
+      double acting = 0;
+      for (size_t i : group) {
+        areas.push_back(loaded.areas[i]);
+        acting += loaded.force[i];
+      }
+      const SOrvnControlPerimeter cut = GetControlPerimeter(areas, slab, distance);
+      const size_t first = loaded.load[group.front()];
+      if (group.size() == 1 && cut.Kind == EOrvnPerimeter::Interior) {
+        whole[first] = true;
+        continue;
+      }
+      double sx = 0, sy = 0;
+      if (group.size() == 1) {
+        sides(first, sx, sy);
+      } else {
+        const T2DRect b = BoundsOf(loaded.areas, group);
+        sx = b.GetWidth(), sy = b.GetHeight();
+      }
+      std::string where = PerimeterKind(cut.Kind);
+      if (group.size() > 1)
+        where += std::string(", ") + std::to_string(group.size()) + " " + member + " together";
+      const SPunching check{{}, acting, PunchingResistance(sx, sy, &cut), cut.Length, where};
+      // A perimeter shared by several loads is each one's check.
+      for (size_t k = 0; k < group.size(); ++k)
+        if (k == 0 || loaded.load[group[k]] != loaded.load[group[k - 1]])
+          keepWorse(worst[loaded.load[group[k]]], check);
+    }
+  };
+
   std::vector<SPunching> checks;
-  int number = 0;
-  for (const auto& load : m_model->Loads[TOrvnModel::kRackList]) {
-    const auto* rack = dynamic_cast<const TOrvnRack*>(load.get());
-    if (!rack)
-      continue;
-    int n = rack->BayRows * rack->BayCols;
-    if (n > 2)
-      n = 4;
-    checks.push_back({"Rack " + std::to_string(++number), n * rack->LegLoad,
-                      PunchingResistance(rack->LegSide, rack->LegSide)});
+  // Racks: every leg on its base plate, carrying the leg load of each bay
+  // it stands under. Away from the edges each rack keeps its one check of a
+  // leg of the most bays (1, 2, or 4 from three bays on).
+  std::vector<const TOrvnRack*> racks;
+  for (const auto& load : m_model->Loads[TOrvnModel::kRackList])
+    if (const auto* rack = dynamic_cast<const TOrvnRack*>(load.get()))
+      racks.push_back(rack);
+  SLoaded legs;
+  for (size_t r = 0; r < racks.size(); ++r) {
+    const TOrvnRack& rack = *racks[r];
+    const double half = rack.LegSide / 2;
+    for (int k = 0; k <= rack.BayRows; ++k)
+      for (int l = 0; l <= rack.BayCols; ++l) {
+        const double x = rack.OriginX + l * rack.LegSpacingX, y = rack.OriginY + k * rack.LegSpacingY;
+        const int bays = (k > 0 && k < rack.BayRows ? 2 : 1) * (l > 0 && l < rack.BayCols ? 2 : 1);
+        legs.areas.emplace_back(x - half, y - half, x + half, y + half);
+        legs.load.push_back(r);
+        legs.force.push_back(bays * rack.LegLoad);
+      }
   }
-  number = 0;
+  std::vector<std::optional<SPunching>> worst(racks.size());
+  std::vector<bool> whole(racks.size(), false);
+  checkAreas(legs, worst, whole, "legs",
+             [&racks](size_t r, double& sx, double& sy) { sx = sy = racks[r]->LegSide; });
+  for (size_t r = 0; r < racks.size(); ++r) {
+    const TOrvnRack& rack = *racks[r];
+    std::optional<SPunching> check;
+    if (whole[r]) {
+      int n = rack.BayRows * rack.BayCols;
+      if (n > 2)
+        n = 4;
+      check = SPunching{{}, n * rack.LegLoad, PunchingResistance(rack.LegSide, rack.LegSide),
+                        InteriorPerimeter(rack.LegSide, rack.LegSide), "interior"};
+    }
+    if (worst[r])
+      keepWorse(check, *worst[r]);
+    if (check) {
+      check->name = "Rack " + std::to_string(r + 1);
+      checks.push_back(std::move(*check));
+    }
+  }
+
+  // Wheel loads: the tyre prints as entered, both sides; the wheels of one
+  // load act together, those of different loads do not.
+  size_t number = 0;
   for (const auto& load : m_model->Loads[TOrvnModel::kWheelList]) {
     const auto* wheel = dynamic_cast<const TOrvnConcentrated*>(load.get());
     if (!wheel)
       continue;
-    // The tyre's footprint as entered, both sides.
-    checks.push_back({"ForkLift " + std::to_string(++number), wheel->WheelLoad,
-                      PunchingResistance(wheel->TyreX, wheel->TyreY)});
+    SLoaded tyres;
+    std::vector<T2DPoint> centres;
+    wheel->GetWheelCentres(centres);
+    for (const T2DPoint& c : centres) {
+      tyres.areas.emplace_back(c.x - wheel->TyreX / 2, c.y - wheel->TyreY / 2, c.x + wheel->TyreX / 2,
+                               c.y + wheel->TyreY / 2);
+      tyres.load.push_back(0);
+      tyres.force.push_back(wheel->WheelLoad);
+    }
+    std::vector<std::optional<SPunching>> worstWheel(1);
+    std::vector<bool> wholeWheel(1, false);
+    checkAreas(tyres, worstWheel, wholeWheel, "wheels", [wheel](size_t, double& sx, double& sy) {
+      sx = wheel->TyreX;
+      sy = wheel->TyreY;
+    });
+    std::optional<SPunching> check;
+    if (wholeWheel[0])
+      check = SPunching{{}, wheel->WheelLoad, PunchingResistance(wheel->TyreX, wheel->TyreY),
+                        InteriorPerimeter(wheel->TyreX, wheel->TyreY), "interior"};
+    if (worstWheel[0])
+      keepWorse(check, *worstWheel[0]);
+    if (check) {
+      check->name = "ForkLift " + std::to_string(++number);
+      checks.push_back(std::move(*check));
+    }
   }
   return checks;
 }
@@ -940,6 +1103,9 @@ std::string COrvnDictionary::PunchingTable(const char* kind) const
                       resistance = N(f(qForce) * check.resistance);
     text += check.name + ":\t" + acting + " " + sym(qForce) + "\t" + resistance + " " + sym(qForce) + "\t" +
             Verdict(acting, resistance) + "\r\n";
+    // What the resistance was taken on, for a check by hand.
+    text += "\tcontrol perimeter " + check.where + ", u = " + N(f(qLength) * check.perimeter) + " " +
+            sym(qLength) + "\r\n";
   }
   return text;
 }

@@ -15,10 +15,15 @@ class IOrvnReportResults;
 struct SOrvnPierReport;
 struct TPressureUnitPair;
 
+struct SOrvnControlPerimeter;
+
 // Two-way shear resistance (N) to CSA A23.3 of a slab of effective depth d
 // (m), concrete strength fc (Pa), under a loaded rectangle of these sides
-// (m); the material factor phi_c is in it.
-double CsaPunchingResistance(double fc, double d, double sideX, double sideY);
+// (m); the material factor phi_c is in it. Away from the slab's edges the
+// critical section follows the rectangle at d/2 (alpha_s 4); `cut` gives
+// it where free edges stop it (alpha_s 3 at an edge, 2 at a corner).
+double CsaPunchingResistance(double fc, double d, double sideX, double sideY,
+                             const SOrvnControlPerimeter* cut = nullptr);
 
 class COrvnDictionary : public CCalcMachineDictionary {
 public:
@@ -160,12 +165,23 @@ private:
   // only outside CSA A23.3.
   double ActiveWireArea() const;
   double DesignSteelStrength() const;
-  // Punching resistance (N) of a loaded rectangle of these sides (m).
-  double PunchingResistance(double sideX, double sideY) const;
-  // One punching check per concentrated load (forces in N), racks first.
+  // Punching resistance (N) of a loaded rectangle of these sides (m), on
+  // its whole control perimeter or on `cut`, where free edges stop it or
+  // neighbouring loads share it.
+  double PunchingResistance(double sideX, double sideY, const SOrvnControlPerimeter* cut = nullptr) const;
+  // Distance of the control perimeter from the loaded area (m): 1.5 h
+  // (Eurocode 2), d/2 (CSA A23.3).
+  double PunchingControlDistance() const;
+  // Length of the whole control perimeter of a lone loaded rectangle (m).
+  double InteriorPerimeter(double sideX, double sideY) const;
+  // One punching check per concentrated load (forces in N), racks first:
+  // the check of the load that uses its resistance most, with the control
+  // perimeter it was made on.
   struct SPunching {
     std::string name;
     double acting, resistance;
+    double perimeter = 0; // m
+    std::string where;    // "interior", "edge", "corner", and what shares it
   };
   std::vector<SPunching> PunchingChecks() const;
   // The punching lines of the checks whose name starts with `kind`.

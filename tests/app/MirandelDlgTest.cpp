@@ -571,7 +571,8 @@ TEST_F(MirandelDlgTest, SolveAndVerifyMapsTheRigidSettlementAndReportsIt)
   for (const char* line :
        {"Finite elements\t400 plates, 441 nodes", "Plate sides\t0.250 x 0.250 m",
         "Subgrade modulus of the model\t0.0100 N/mm\xC2\xB3", "Load cases\t1: LC1 dead load",
-        "Settlement\tthe largest of the load cases; the self weight is off: neither the settlement nor the "
+        "Settlement\tat each point, the dead load's settlement (LC1) plus that of every other load case that "
+        "pushes the point down, all of them at once; the self weight is off: neither the settlement nor the "
         "ground stress holds it"})
     EXPECT_NE(text.find(std::string(line) + "\n"), std::string::npos) << line << "\n" << text;
 }

@@ -232,7 +232,8 @@ TEST_F(SlabReportKeys, LoadTables)
   rack->LegLoad = 20000;
   rack->LegSide = 0.2;
   model.Loads[TOrvnModel::kRackList].push_back(std::move(rack));
-  EXPECT_EQ(Text("PUNCHING_ORVNRACK"), "Rack 1:\t40.00 kN\t30.49 kN\tNot Verified\r\n");
+  EXPECT_EQ(Text("PUNCHING_ORVNRACK"),
+            "Rack 1:\t40.00 kN\t30.49 kN\tNot Verified\r\n\tcontrol perimeter interior, u = 1.27 m\r\n");
   EXPECT_TRUE(dictionary.GetCondition("RACKPRESENT"));
   EXPECT_TRUE(dictionary.GetCondition("LOADCONCENTRATED"));
 
@@ -267,9 +268,9 @@ TEST_F(SlabReportKeys, PunchingReinforcementCountsTheModuleWidth)
   const double fctm = 0.3 * std::pow(20, 2.0 / 3.0) * 1e6; // C20/25, Table 3.1
   const double h = 0.05;
   const double v = 0.25 * 0.7 * fctm / 1.5 * 1.55 * (1.2 + 40 * rho) * h * (0.8 + 3 * M_PI * h);
-  char expected[64];
+  char expected[128];
   // At least the 30.49 kN without steel: above the 20 kN acting.
-  std::snprintf(expected, sizeof expected, "Rack 1:\t20.00 kN\t%.2f kN\tVerified\r\n", v / 1000);
+  std::snprintf(expected, sizeof expected, "Rack 1:\t20.00 kN\t%.2f kN\tVerified\r\n\tcontrol perimeter interior, u = 1.27 m\r\n", v / 1000);
   EXPECT_EQ(Text("PUNCHING_ORVNRACK"), expected);
   EXPECT_GT(rho, 0.0);
 }
@@ -287,7 +288,7 @@ TEST_F(SlabReportKeys, PunchingVerdicts)
   auto wheel = std::make_unique<TOrvnConcentrated>();
   wheel->WheelLoad = 20000;
   model.Loads[TOrvnModel::kWheelList].push_back(std::move(wheel));
-  EXPECT_EQ(Text("PUNCHING_ORVNFORK"), "ForkLift 1:\t20.00 kN\t30.49 kN\tVerified\r\n");
+  EXPECT_EQ(Text("PUNCHING_ORVNFORK"), "ForkLift 1:\t20.00 kN\t30.49 kN\tVerified\r\n\tcontrol perimeter interior, u = 1.27 m\r\n");
   EXPECT_EQ(Line(Text("VERIFICATION_TABLE"), "Punching ForkLift 1"),
             "Punching ForkLift 1\t20.00 kN\t30.49 kN\tVerified");
   // A tyre of 0.2 × 0.15 m on its footprint as entered, either way round:
@@ -295,7 +296,9 @@ TEST_F(SlabReportKeys, PunchingVerdicts)
   for (auto [x, y] : {std::pair{0.2, 0.15}, std::pair{0.15, 0.2}}) {
     auto& tyre = static_cast<TOrvnConcentrated&>(*model.Loads[TOrvnModel::kWheelList][0]);
     tyre.TyreX = x, tyre.TyreY = y;
-    EXPECT_EQ(Text("PUNCHING_ORVNFORK"), "ForkLift 1:\t20.00 kN\t28.09 kN\tVerified\r\n") << x << " " << y;
+    EXPECT_EQ(Text("PUNCHING_ORVNFORK"),
+              "ForkLift 1:\t20.00 kN\t28.09 kN\tVerified\r\n\tcontrol perimeter interior, u = 1.17 m\r\n")
+        << x << " " << y;
   }
   auto& tyre = static_cast<TOrvnConcentrated&>(*model.Loads[TOrvnModel::kWheelList][0]);
   tyre.TyreX = tyre.TyreY = 0.2;
@@ -305,13 +308,13 @@ TEST_F(SlabReportKeys, PunchingVerdicts)
     const char* rack;
     const char* governing;
   } cases[] = {
-      {40000, "Rack 1:\t160.00 kN\t30.49 kN\tNot Verified\r\n",
+      {40000, "Rack 1:\t160.00 kN\t30.49 kN\tNot Verified\r\n\tcontrol perimeter interior, u = 1.27 m\r\n",
        "Punching Rack 1\t160.00 kN\t30.49 kN\tNot Verified"},
       // 4 × 7.6225 kN prints as the resistance: not verified
-      {7622.5, "Rack 1:\t30.49 kN\t30.49 kN\tNot Verified\r\n",
+      {7622.5, "Rack 1:\t30.49 kN\t30.49 kN\tNot Verified\r\n\tcontrol perimeter interior, u = 1.27 m\r\n",
        "Punching Rack 1\t30.49 kN\t30.49 kN\tNot Verified"},
       // 4 × 2.5 kN is used less than the wheel: the wheel governs
-      {2500, "Rack 1:\t10.00 kN\t30.49 kN\tVerified\r\n",
+      {2500, "Rack 1:\t10.00 kN\t30.49 kN\tVerified\r\n\tcontrol perimeter interior, u = 1.27 m\r\n",
        "Punching ForkLift 1\t20.00 kN\t30.49 kN\tVerified"},
   };
   auto rack = std::make_unique<TOrvnRack>();
@@ -381,23 +384,26 @@ TEST_F(SlabReportKeys, CsaPunchingIsTheStandardsTwoWayShear)
   const struct {
     double fc, d, a, b;
     const char* line;
+    const char* perimeter; // m
   } cases[] = {
       // b_o = 914.16 mm, 0.38 governs: 1.235 MPa × b_o × d = 112.90 kN
-      {25e6, 0.1, 0.15, 0.15, "ForkLift 1:\t120.00 kN\t112.90 kN\tNot Verified\r\n"},
+      {25e6, 0.1, 0.15, 0.15, "ForkLift 1:\t120.00 kN\t112.90 kN\tNot Verified\r\n", "0.914"},
       // beta_c 4: 0.285 × 3.25 = 0.92625 MPa on b_o = 1314.16 mm: 121.72 kN
-      {25e6, 0.1, 0.4, 0.1, "ForkLift 1:\t120.00 kN\t121.72 kN\tVerified\r\n"},
+      {25e6, 0.1, 0.4, 0.1, "ForkLift 1:\t120.00 kN\t121.72 kN\tVerified\r\n", "1.31"},
       // b_o = 4314.16 mm: 400/b_o + 0.19 = 0.28272, 0.91883 MPa: 396.40 kN
-      {25e6, 0.1, 1.0, 1.0, "ForkLift 1:\t120.00 kN\t396.40 kN\tVerified\r\n"},
+      {25e6, 0.1, 1.0, 1.0, "ForkLift 1:\t120.00 kN\t396.40 kN\tVerified\r\n", "4.31"},
       // d = 400 mm: 1.235 × 1300/1400 MPa on b_o = 1856.64 mm: 851.67 kN
-      {25e6, 0.4, 0.15, 0.15, "ForkLift 1:\t120.00 kN\t851.67 kN\tVerified\r\n"},
+      {25e6, 0.4, 0.15, 0.15, "ForkLift 1:\t120.00 kN\t851.67 kN\tVerified\r\n", "1.86"},
       // 80 MPa counts as 64: 0.38 × 0.65 × 8 = 1.976 MPa: 180.64 kN
-      {80e6, 0.1, 0.15, 0.15, "ForkLift 1:\t120.00 kN\t180.64 kN\tVerified\r\n"},
+      {80e6, 0.1, 0.15, 0.15, "ForkLift 1:\t120.00 kN\t180.64 kN\tVerified\r\n", "0.914"},
   };
   MakeProject(kStandardCSA);
   auto wheel = std::make_unique<TOrvnConcentrated>();
   TOrvnConcentrated& tyre = *wheel;
   model.Loads[TOrvnModel::kWheelList].push_back(std::move(wheel));
   tyre.WheelLoad = 120000;
+  // One wheel: two 1 m tyres 1 m apart would share their perimeter.
+  tyre.WheelCols = 1;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
     model.GetStandard()->GetConcrete()->Fck = c.fc;
@@ -405,7 +411,7 @@ TEST_F(SlabReportKeys, CsaPunchingIsTheStandardsTwoWayShear)
     tyre.TyreX = c.a, tyre.TyreY = c.b;
     SetUnitSystem(kStandardEC2, units, pressure);
     const std::string si = Text("PUNCHING_ORVNFORK");
-    EXPECT_EQ(si, c.line);
+    EXPECT_EQ(si, c.line + ("\tcontrol perimeter interior, u = " + std::string(c.perimeter) + " m\r\n"));
     SetUnitSystem(kStandardCSA, units, pressure);
     const std::string fps = Text("PUNCHING_ORVNFORK");
     double siActing = 0, siResistance = 0, fpsActing = 0, fpsResistance = 0;
@@ -415,8 +421,177 @@ TEST_F(SlabReportKeys, CsaPunchingIsTheStandardsTwoWayShear)
     const double lbf = 0.4536 * 9.80665 / 1000; // kN
     EXPECT_NEAR(fpsActing * lbf, siActing, 0.006);
     EXPECT_NEAR(fpsResistance * lbf, siResistance, 0.006);
-    EXPECT_EQ(fps.substr(fps.rfind('\t')), si.substr(si.rfind('\t')));
+    const auto verdict = [](const std::string& text) {
+      const size_t end = text.find("\r\n");
+      return text.substr(text.rfind('\t', end), end - text.rfind('\t', end));
+    };
+    EXPECT_EQ(verdict(fps), verdict(si));
   }
+}
+
+// The punching line's numbers: acting and resistance (kN), the perimeter's
+// words and its length (m), from "Name:\t… kN\t… kN\t…\r\n\tcontrol
+// perimeter <where>, u = … m\r\n".
+struct SPunchingLine {
+  double acting = 0, resistance = 0, u = 0;
+  std::string where;
+};
+SPunchingLine ReadPunchingLine(const std::string& text)
+{
+  SPunchingLine line;
+  const size_t tab = text.find(":\t");
+  const size_t perimeter = text.find("\tcontrol perimeter ");
+  const size_t u = text.find(", u = ", perimeter);
+  if (tab == std::string::npos || perimeter == std::string::npos || u == std::string::npos ||
+      std::sscanf(text.c_str() + tab, ":\t%lf kN\t%lf kN", &line.acting, &line.resistance) != 2 ||
+      std::sscanf(text.c_str() + u, ", u = %lf m", &line.u) != 1)
+    ADD_FAILURE() << text;
+  else
+    line.where = text.substr(perimeter + 19, u - perimeter - 19);
+  return line;
+}
+
+// At the slab's free edges the control perimeter stops at them, running to
+// them at right angles (EN 1992-1-1 6.4.2 and Figure 6.15): by hand, with a
+// the side of the loaded square, r = 1.5 h = 0.075 m its distance and c the
+// loaded square's distance from the edge, interior u = 4a + 2πr, edge
+// u = 3a + 2c + πr, corner u = 2a + cx + cy + πr/2; loads whose perimeters
+// overlap share the perimeter of their hull, against their sum. On the
+// default 5 x 5 m slab, top mesh off, the resistance per metre of
+// perimeter is τ k 1.2 h = 30.49 kN / 1.2712 m (see LoadTables). Racks of
+// one 2 x 1 m bay on 60 kN legs are checked at their worst leg.
+TEST_F(SlabReportKeys, Ec2PunchingOnThePerimeterThatExists)
+{
+  MakeProject(kStandardEC2);
+  model.TopNet.Active = 0;
+  const T2DRect slab = model.Area.GetRect();
+  const double a = 0.2, r = 0.075, pi = M_PI;
+  const double v = 0.25 * 0.7 * 0.3 * std::pow(20, 2.0 / 3.0) * 1e6 / 1.5 * 1.55 * 1.2 * 0.05; // N/m
+  const struct {
+    const char* name;
+    int wheels;  // a wheel group's wheels along x, 0.3 m apart; 0 for racks
+    double x, y; // the first wheel's centre or leg, from the slab's lower left corner
+    double acting, u;
+    const char* where;
+  } cases[] = {
+      {"tyre in the middle", 1, 2.5, 2.5, 20, 4 * a + 2 * pi * r, "interior"},
+      {"tyre 0.08 m from an edge", 1, 0.18, 2.5, 20, 4 * a + 2 * pi * r, "interior"},
+      {"tyre 0.05 m from an edge", 1, 0.15, 2.5, 20, 3 * a + 2 * 0.05 + pi * r, "edge"},
+      {"tyre flush with an edge", 1, 2.5, 0.1, 20, 3 * a + pi * r, "edge"},
+      {"tyre flush with a corner", 1, 0.1, 0.1, 20, 2 * a + pi * r / 2, "corner"},
+      {"tyre near a corner", 1, 0.15, 0.12, 20, 2 * a + 0.05 + 0.02 + pi * r / 2, "corner"},
+      {"two tyres 0.1 m apart", 2, 2.5, 2.5, 40, 2 * (2 * a + 0.1) + 2 * a + 2 * pi * r,
+       "interior, 2 wheels together"},
+      {"two tyres flush with an edge", 2, 2.5, 0.1, 40, (2 * a + 0.1) + 2 * a + pi * r,
+       "edge, 2 wheels together"},
+      {"rack in the middle", 0, 2, 2, 60, 4 * a + 2 * pi * r, "interior"},
+      {"rack, plates flush with a corner", 0, 0.1, 0.1, 60, 2 * a + pi * r / 2, "corner"},
+      {"rack, plates flush with an edge", 0, 1.5, 0.1, 60, 3 * a + pi * r, "edge"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (auto& list : model.Loads)
+      list.clear();
+    std::string text;
+    if (c.wheels > 0) {
+      auto wheel = std::make_unique<TOrvnConcentrated>();
+      wheel->OriginX = slab.x1 + c.x, wheel->OriginY = slab.y1 + c.y;
+      wheel->WheelCols = c.wheels, wheel->WheelRows = 1;
+      wheel->WheelSpacingX = 0.3;
+      wheel->WheelLoad = 20000;
+      model.Loads[TOrvnModel::kWheelList].push_back(std::move(wheel));
+      text = Text("PUNCHING_ORVNFORK");
+    } else {
+      auto rack = std::make_unique<TOrvnRack>();
+      rack->OriginX = slab.x1 + c.x, rack->OriginY = slab.y1 + c.y;
+      rack->LegSpacingX = 2, rack->LegSpacingY = 1;
+      rack->LegLoad = 60000;
+      model.Loads[TOrvnModel::kRackList].push_back(std::move(rack));
+      text = Text("PUNCHING_ORVNRACK");
+    }
+    const SPunchingLine line = ReadPunchingLine(text);
+    EXPECT_EQ(line.where, c.where) << text;
+    EXPECT_NEAR(line.acting, c.acting, 1e-9);
+    EXPECT_NEAR(line.u, c.u, 0.01 * c.u) << text;
+    EXPECT_NEAR(line.resistance, v * c.u / 1000, 0.01 * v * c.u / 1000) << text;
+  }
+  // Away from every edge the interior check is exactly the one before.
+  EXPECT_NEAR(v * (4 * a + 2 * pi * r), 30.49e3, 5);
+
+  // Two racks back to back, their legs' plates 0.1 m apart: each pair of
+  // legs shares one perimeter (0.2 x 0.5 m rounded) against 2 x 60 kN, and
+  // both racks name it.
+  for (auto& list : model.Loads)
+    list.clear();
+  for (double y : {-1.0, 0.3}) {
+    auto rack = std::make_unique<TOrvnRack>();
+    rack->OriginX = 0, rack->OriginY = y;
+    rack->LegSpacingX = 2, rack->LegSpacingY = 1;
+    rack->LegLoad = 60000;
+    model.Loads[TOrvnModel::kRackList].push_back(std::move(rack));
+  }
+  const std::string racks = Text("PUNCHING_ORVNRACK");
+  const double shared = 2 * (a + 0.5) + 2 * pi * r;
+  for (const std::string name : {"Rack 1", "Rack 2"}) {
+    const size_t at = racks.find(name + ":");
+    ASSERT_NE(at, std::string::npos) << racks;
+    const SPunchingLine line = ReadPunchingLine(racks.substr(at));
+    EXPECT_EQ(line.where, "interior, 2 legs together");
+    EXPECT_NEAR(line.acting, 120, 1e-9);
+    EXPECT_NEAR(line.u, shared, 0.01 * shared);
+    EXPECT_NEAR(line.resistance, v * shared / 1000, 0.01 * v * shared / 1000);
+  }
+}
+
+// CSA A23.3 13.3.3.3 and 13.3.4.1: at a free edge the critical section at
+// d/2 runs to the edge at right angles and alpha_s drops from 4 to 3, at a
+// corner to 2. A square tyre of 1 m, d 0.1 m, f'c 25 MPa: phi_c sqrt(f'c)
+// = 3.25 MPa; by hand, r = d/2 = 0.05 m:
+//   interior b_o = 4a + 2πr = 4.3142 m, 4 d/b_o + 0.19 = 0.28272: 396.40 kN
+//   edge     b_o = 3a + πr  = 3.1571 m, 3 d/b_o + 0.19 = 0.28502: 292.45 kN
+//   corner   b_o = 2a + πr/2 = 2.0785 m, 2 d/b_o + 0.19 = 0.28622: 193.35 kN
+// and a 0.15 m tyre flush with a corner, where 0.38 governs: 1.235 MPa on
+// b_o = 0.3785 m: 46.75 kN.
+TEST_F(SlabReportKeys, CsaPunchingOnThePerimeterThatExists)
+{
+  MakeProject(kStandardCSA);
+  SetUnitSystem(kStandardEC2, units, pressure);
+  model.GetStandard()->GetConcrete()->Fck = 25e6;
+  model.Section->TopThickness = 0.1;
+  const T2DRect slab = model.Area.GetRect();
+  const double pi = M_PI, d = 0.1, r = 0.05;
+  const auto resistance = [&](double alpha, double bo) {
+    return std::min(alpha * d / bo + 0.19, 0.38) * 3.25e6 * bo * d / 1000; // kN
+  };
+  const struct {
+    double a, x, y; // tyre side; centre from the slab's lower left corner
+    double alpha, bo;
+    const char* where;
+  } cases[] = {
+      {1.0, 2.4, 2.4, 4, 4 * 1.0 + 2 * pi * r, "interior"},
+      {1.0, 0.5, 2.4, 3, 3 * 1.0 + pi * r, "edge"},
+      {1.0, 0.5, 0.5, 2, 2 * 1.0 + pi * r / 2, "corner"},
+      {0.15, 0.075, 0.075, 2, 2 * 0.15 + pi * r / 2, "corner"},
+  };
+  auto wheel = std::make_unique<TOrvnConcentrated>();
+  TOrvnConcentrated& tyre = *wheel;
+  model.Loads[TOrvnModel::kWheelList].push_back(std::move(wheel));
+  tyre.WheelRows = tyre.WheelCols = 1;
+  tyre.WheelLoad = 120000;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.where);
+    tyre.TyreX = tyre.TyreY = c.a;
+    tyre.OriginX = slab.x1 + c.x, tyre.OriginY = slab.y1 + c.y;
+    const SPunchingLine line = ReadPunchingLine(Text("PUNCHING_ORVNFORK"));
+    EXPECT_EQ(line.where, c.where);
+    EXPECT_NEAR(line.u, c.bo, 0.01 * c.bo);
+    const double hand = resistance(c.alpha, c.bo);
+    EXPECT_NEAR(line.resistance, hand, 0.01 * hand);
+  }
+  EXPECT_NEAR(resistance(4, 4 + pi * d), 396.40, 0.01);
+  EXPECT_NEAR(resistance(3, 3 + pi * d / 2), 292.45, 0.01);
+  EXPECT_NEAR(resistance(2, 2 + pi * d / 4), 193.35, 0.01);
+  EXPECT_NEAR(resistance(2, 0.3 + pi * d / 4), 46.75, 0.01);
 }
 
 TEST_F(SlabReportKeys, WithoutResultsNothingIsVerified)

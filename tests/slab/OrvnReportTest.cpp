@@ -20,6 +20,7 @@
 #include "slab/OrvnSlabReportResults.h"
 #include "slab/PierVerification.h"
 #include "slab/ProjectFile.h"
+#include "slab/SlabUnits.h"
 #include "support/ScratchFolder.h"
 
 namespace {
@@ -115,8 +116,9 @@ TEST_F(SlabReport, EurocodeDefaultProject)
              // soil's own modulus; the self weight off.
              "Finite elements\t400 plates, 441 nodes\n", "Plate sides\t0.250 x 0.250 m\n",
              "Subgrade modulus of the model\t0.0100 N/mm³\n", "Load cases\t1: LC1 dead load\n",
-             "Settlement\tthe largest of the load cases; the self weight is off: neither the settlement nor "
-             "the ground stress holds it\n"});
+             "Settlement\tat each point, the dead load's settlement (LC1) plus that of every other load case "
+             "that pushes the point down, all of them at once; the self weight is off: neither the "
+             "settlement nor the ground stress holds it\n"});
 }
 
 TEST_F(SlabReport, CsaDefaultProjectInFPS)
@@ -156,8 +158,9 @@ TEST_F(SlabReport, FailedChecksReachTheReport)
       {"Ground Stress\t0.138 MPa\t0.120 MPa\tNot Verified",
        "Subgrade modulus of the model\t0.000528 N/mm³ = the soil's 0.0100 N/mm³ x 0.0528, the share of the "
        "plan bearing on it\n",
-       "Settlement\tthe largest of the load cases, without the self weight (2.31 kN/m²), which would settle "
-       "the slab a further 4.38 mm everywhere; the ground stress includes it\n"});
+       "Settlement\tat each point, the dead load's settlement (LC1) plus that of every other load case "
+       "that pushes the point down, all of them at once; without the self weight (2.31 kN/m²), which "
+       "would settle the slab a further 4.38 mm everywhere; the ground stress includes it\n"});
 
   m_model->TopNet.Active = 0;
   AddRack(-1, -1, 1.0, 2, 2, 40000);
@@ -168,6 +171,31 @@ TEST_F(SlabReport, FailedChecksReachTheReport)
              // halved three times around the legs.
              "Load cases\t5: LC1 dead load; LC2\xC3\xB7LC5 racks, one case per bay\n",
              "Plate sides\tfrom 0.0312 x 0.0312 to 0.250 x 0.250 m\n"});
+}
+
+// The model block says in words what the envelopes add up, and the
+// numbers beside it are those sums: a 20 kN wheel in the middle of the
+// default slab under 5 kPa; under the wheel the largest settlement is the
+// dead load's settlement there (9.47 mm) plus the wheel's alone, each case
+// read back on its own, where the words once said "the largest of the load
+// cases".
+TEST_F(SlabReport, TheModelBlockSaysWhatItsEnvelopesAddUp)
+{
+  SlabTest::TResultFilesRoad road;
+  m_model->DeadLoad = 5000;
+  AddWheel(0, 0, 20000);
+  const std::string text = Report(kStandardEC2);
+  const int node = NodeAt(0, 0);
+  const double dead = Dz(node, 0), wheel = Dz(node, 1);
+  EXPECT_NEAR(dead, -9.468e-3, 1e-6);
+  EXPECT_LT(wheel, -1e-3);
+  ExpectHas(text,
+            {"Settlement\tat each point, the dead load's settlement (LC1) plus that of every other load case "
+             "that pushes the point down, all of them at once",
+             "Moments\tat each point and in each direction, the dead load's moment (LC1) plus every other load "
+             "case that bends the point the same way, all of them at once; sagging and hogging summed apart, "
+             "the larger in size shown",
+             "Largest settlement\t" + FormatReadable(1000 * (dead + wheel)) + " mm"});
 }
 
 // Without a mesh the cracked strip of Eurocode 2 has no answer for the

@@ -150,8 +150,9 @@ const std::map<std::string, std::string>& KeyKinds(bool csa)
       // Plates and nodes, the smallest and largest plate's sides, the
       // modulus (the soil's, on the mud slab), the case count and the
       // cases of the dead load, live-load cells, rack bays and wheel, the
-      // self weight and the settlement it adds.
-      {"ORVN_FEM_MODEL", "11LLLLK1111111Pl"},
+      // dead load's case the settlement adds to, the self weight and the
+      // settlement it adds, the dead load's case the moments add to.
+      {"ORVN_FEM_MODEL", "11LLLLK11111111Pl1"},
       {"ORVN_MAXDZ", "l"},
       {"ORVN_MAX_GRDSTRESS", "G"},
       {"ORVN_MAX_STRESS11", "S"},
@@ -167,8 +168,9 @@ const std::map<std::string, std::string>& KeyKinds(bool csa)
       {"ORVN_STRENGTH_REINF", "S"},
       {"ORVN_LEAN_CONCRETE_STRESS", "S"},
       {"ORVN_LEAN_CONCRETE_ALLOWSTRESS", "S"},
-      {"PUNCHING_ORVNRACK", "1FF"},
-      {"PUNCHING_ORVNFORK", "1FF"},
+      // The load's number, acting, resistance, the control perimeter.
+      {"PUNCHING_ORVNRACK", "1FFL"},
+      {"PUNCHING_ORVNFORK", "1FFL"},
       {"ORVN_WIRENET", "A"},
       {"ORVN_SUBGRADEDRAG", "A"},
       {"U_LENGTH", "u"},
