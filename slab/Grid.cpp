@@ -847,9 +847,10 @@ int TOrvnGrid::SplitRect(const T2DRect& rect, const T2DRect& load, std::vector<S
   for (size_t k = first; k < pieces.size(); ++k) {
     SOrvnLoadArea& area = pieces[k];
     const T2DRect r = PlateRect(q, area.Plate);
-    const T2DRect piece(std::max(r.x1, load.x1), std::max(r.y1, load.y1), std::min(r.x2, load.x2),
-                        std::min(r.y2, load.y2));
-    area.Set(T2DRect(piece.x1, piece.y1, std::max(piece.x1, piece.x2), std::max(piece.y1, piece.y2)), r);
+    // A load edge just short of a line (within the lines' tolerance) takes
+    // in the plate beyond: its piece is empty, never the sliver between.
+    const double x1 = std::max(r.x1, load.x1), y1 = std::max(r.y1, load.y1);
+    area.Set(T2DRect(x1, y1, std::max(x1, std::min(r.x2, load.x2)), std::max(y1, std::min(r.y2, load.y2))), r);
   }
   return static_cast<int>(pieces.size());
 }

@@ -7,7 +7,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <map>
 #include <vector>
 
 #include "platform/core/Archive.h"
@@ -27,9 +26,12 @@ struct CountingTarget : IOrvnPlateLoadTarget {
     if (plate < 0 || plate >= plates)
       std::abort();
     ++forces;
-    sums[loadCase] += values[3];
+    // The load's cases are numbered from 0.
+    if (loadCase < 0 || loadCase > TOrvnLoad::kMaxTotal)
+      std::abort();
+    sums[size_t(loadCase)] += values[3];
   }
-  std::map<int, double> sums;
+  std::vector<double> sums = std::vector<double>(TOrvnLoad::kMaxTotal + 1);
 };
 
 } // namespace
@@ -56,16 +58,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   load->GetBoundingRect(rect);
   if (load->ClassifyInArea(area.GetRect()) != 0)
     return 0;
-  // Every case of a load on the slab carries the load whole.
+  // Every case of a rack or wheel load on the slab carries the load whole.
   double each = 0;
   if (const auto* rack = dynamic_cast<const TOrvnRack*>(load.get()))
     each = 4 * rack->LegLoad;
   else if (const auto* wheels = dynamic_cast<const TOrvnConcentrated*>(load.get()))
     each = wheels->WheelRows * wheels->WheelCols * wheels->WheelLoad;
+  else
+    return 0;
   if (!std::isfinite(each) || std::fabs(each) > 1e300)
     return 0;
+  // Denormal loads lose their last bits in any sum.
   for (int c = load->FirstLoadCase; c < load->EndLoadCase; ++c)
-    if (std::fabs(target.sums[c] + each) > 1e-9 * std::fabs(each))
+    if (std::fabs(target.sums[size_t(c)] + each) > 1e-9 * std::fabs(each) + 1e-290)
       std::abort();
   return 0;
 }

@@ -413,6 +413,20 @@ TEST_F(LoadCellGrid, SplitAcrossPlatesAndOverTheEdge)
   // Wholly outside: nothing.
   pieces.clear();
   EXPECT_EQ(grid.SplitRect(slab, T2DRect(2.5, 0, 3, 1), pieces), 0);
+
+  // Edges just short of a line, within the lines' tolerance, take in the
+  // plates beyond with nothing on them: the pieces still tile the load
+  // (they once overlapped it by the gap, adding load).
+  for (const double gap : {1.4e-9, 1e-12}) {
+    SCOPED_TRACE(gap);
+    pieces.clear();
+    const T2DRect load(0.05, 0.05, 0.25 - gap, 0.25 - gap);
+    grid.SplitRect(slab, load, pieces);
+    double area = 0;
+    for (const SOrvnLoadArea& piece : pieces)
+      area += piece.Rect.GetWidth() * piece.Rect.GetHeight();
+    EXPECT_NEAR(area, load.GetWidth() * load.GetHeight(), 1e-15);
+  }
 }
 
 } // namespace
