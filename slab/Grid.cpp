@@ -850,7 +850,8 @@ int TOrvnGrid::SplitRect(const T2DRect& rect, const T2DRect& load, std::vector<S
     // A load edge just short of a line (within the lines' tolerance) takes
     // in the plate beyond: its piece is empty, never the sliver between.
     const double x1 = std::max(r.x1, load.x1), y1 = std::max(r.y1, load.y1);
-    area.Set(T2DRect(x1, y1, std::max(x1, std::min(r.x2, load.x2)), std::max(y1, std::min(r.y2, load.y2))), r);
+    area.Set(T2DRect(x1, y1, std::max(x1, std::min(r.x2, load.x2)), std::max(y1, std::min(r.y2, load.y2))),
+             r);
   }
   return static_cast<int>(pieces.size());
 }

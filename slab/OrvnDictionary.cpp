@@ -662,9 +662,10 @@ std::string COrvnDictionary::SolvedModel() const
   line("Settlement", settlement);
   line("Moments",
        std::string("at each point and in each direction, the dead load's moment (LC1) plus ") +
-           (alternate ? "the larger of two sums, the live-load cells' and the rack bays' and wheel loads', each of "
-                        "the cases that bend the point the same way"
-                      : "every other load case that bends the point the same way, all of them at once") +
+           (alternate
+                ? "the larger of two sums, the live-load cells' and the rack bays' and wheel loads', each of "
+                  "the cases that bend the point the same way"
+                : "every other load case that bends the point the same way, all of them at once") +
            "; sagging and hogging summed apart, the larger in size shown" +
            (m_model->SmoothMoments ? "; hogging moments smoothed along the mesh lines" : ""));
   return text;
@@ -920,7 +921,8 @@ double COrvnDictionary::PunchingResistance(double sideX, double sideY, const SOr
   return v * u;
 }
 
-double CsaPunchingResistance(double fc, double d, double sideX, double sideY, const SOrvnControlPerimeter* cut)
+double CsaPunchingResistance(double fc, double d, double sideX, double sideY,
+                             const SOrvnControlPerimeter* cut)
 {
   const double shorter = std::min(sideX, sideY), longer = std::max(sideX, sideY);
   if (!(fc > 0 && d > 0 && shorter > 0))
@@ -932,7 +934,9 @@ double CsaPunchingResistance(double fc, double d, double sideX, double sideY, co
   // The critical section follows the loaded rectangle at d/2, its corners
   // rounded, as the Eurocode check rounds its own; free edges stop it.
   const double bo = cut ? cut->Length : 2 * (sideX + sideY) + std::numbers::pi * d;
-  const double alpha = !cut || cut->Kind == EOrvnPerimeter::Interior ? 4 : cut->Kind == EOrvnPerimeter::Edge ? 3 : 2;
+  const double alpha = !cut || cut->Kind == EOrvnPerimeter::Interior ? 4
+                       : cut->Kind == EOrvnPerimeter::Edge           ? 3
+                                                                     : 2;
   if (!(bo > 0))
     return 0;
   double vc = factor * std::min({(1 + 2 / (longer / shorter)) * 0.19, alpha * d / bo + 0.19, 0.38});
@@ -1046,8 +1050,11 @@ std::vector<COrvnDictionary::SPunching> COrvnDictionary::PunchingChecks() const
       int n = rack.BayRows * rack.BayCols;
       if (n > 2)
         n = 4;
-      check = SPunching{{}, n * rack.LegLoad, PunchingResistance(rack.LegSide, rack.LegSide),
-                        InteriorPerimeter(rack.LegSide, rack.LegSide), "interior"};
+      check = SPunching{{},
+                        n * rack.LegLoad,
+                        PunchingResistance(rack.LegSide, rack.LegSide),
+                        InteriorPerimeter(rack.LegSide, rack.LegSide),
+                        "interior"};
     }
     if (worst[r])
       keepWorse(check, *worst[r]);
@@ -1081,8 +1088,11 @@ std::vector<COrvnDictionary::SPunching> COrvnDictionary::PunchingChecks() const
     });
     std::optional<SPunching> check;
     if (wholeWheel[0])
-      check = SPunching{{}, wheel->WheelLoad, PunchingResistance(wheel->TyreX, wheel->TyreY),
-                        InteriorPerimeter(wheel->TyreX, wheel->TyreY), "interior"};
+      check = SPunching{{},
+                        wheel->WheelLoad,
+                        PunchingResistance(wheel->TyreX, wheel->TyreY),
+                        InteriorPerimeter(wheel->TyreX, wheel->TyreY),
+                        "interior"};
     if (worstWheel[0])
       keepWorse(check, *worstWheel[0]);
     if (check) {

@@ -817,8 +817,8 @@ void COrvnReportPage::OnSolveAndVerify()
   if (const std::string off = DescribeLoadsOffSlab(host->GetModel(), GetAppUnitTables()); !off.empty()) {
     ShowMessage(
         "The slab cannot be solved: rack legs with their base plates and wheels with their tyre prints "
-        "must stand on the slab.\n" + off +
-            "\nMove the loads onto the slab on the Load page, or enlarge the slab on the Region page.",
+        "must stand on the slab.\n" +
+            off + "\nMove the loads onto the slab on the Load page, or enlarge the slab on the Region page.",
         MB_OK | MB_ICONERROR);
     return;
   }

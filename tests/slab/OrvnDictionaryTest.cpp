@@ -270,7 +270,9 @@ TEST_F(SlabReportKeys, PunchingReinforcementCountsTheModuleWidth)
   const double v = 0.25 * 0.7 * fctm / 1.5 * 1.55 * (1.2 + 40 * rho) * h * (0.8 + 3 * M_PI * h);
   char expected[128];
   // At least the 30.49 kN without steel: above the 20 kN acting.
-  std::snprintf(expected, sizeof expected, "Rack 1:\t20.00 kN\t%.2f kN\tVerified\r\n\tcontrol perimeter interior, u = 1.27 m\r\n", v / 1000);
+  std::snprintf(expected, sizeof expected,
+                "Rack 1:\t20.00 kN\t%.2f kN\tVerified\r\n\tcontrol perimeter interior, u = 1.27 m\r\n",
+                v / 1000);
   EXPECT_EQ(Text("PUNCHING_ORVNRACK"), expected);
   EXPECT_GT(rho, 0.0);
 }
@@ -288,7 +290,8 @@ TEST_F(SlabReportKeys, PunchingVerdicts)
   auto wheel = std::make_unique<TOrvnConcentrated>();
   wheel->WheelLoad = 20000;
   model.Loads[TOrvnModel::kWheelList].push_back(std::move(wheel));
-  EXPECT_EQ(Text("PUNCHING_ORVNFORK"), "ForkLift 1:\t20.00 kN\t30.49 kN\tVerified\r\n\tcontrol perimeter interior, u = 1.27 m\r\n");
+  EXPECT_EQ(Text("PUNCHING_ORVNFORK"),
+            "ForkLift 1:\t20.00 kN\t30.49 kN\tVerified\r\n\tcontrol perimeter interior, u = 1.27 m\r\n");
   EXPECT_EQ(Line(Text("VERIFICATION_TABLE"), "Punching ForkLift 1"),
             "Punching ForkLift 1\t20.00 kN\t30.49 kN\tVerified");
   // A tyre of 0.2 × 0.15 m on its footprint as entered, either way round:

@@ -189,13 +189,14 @@ TEST_F(SlabReport, TheModelBlockSaysWhatItsEnvelopesAddUp)
   const double dead = Dz(node, 0), wheel = Dz(node, 1);
   EXPECT_NEAR(dead, -9.468e-3, 1e-6);
   EXPECT_LT(wheel, -1e-3);
-  ExpectHas(text,
-            {"Settlement\tat each point, the dead load's settlement (LC1) plus that of every other load case "
-             "that pushes the point down, all of them at once",
-             "Moments\tat each point and in each direction, the dead load's moment (LC1) plus every other load "
-             "case that bends the point the same way, all of them at once; sagging and hogging summed apart, "
-             "the larger in size shown",
-             "Largest settlement\t" + FormatReadable(1000 * (dead + wheel)) + " mm"});
+  ExpectHas(
+      text,
+      {"Settlement\tat each point, the dead load's settlement (LC1) plus that of every other load case "
+       "that pushes the point down, all of them at once",
+       "Moments\tat each point and in each direction, the dead load's moment (LC1) plus every other load "
+       "case that bends the point the same way, all of them at once; sagging and hogging summed apart, "
+       "the larger in size shown",
+       "Largest settlement\t" + FormatReadable(1000 * (dead + wheel)) + " mm"});
 }
 
 // Without a mesh the cracked strip of Eurocode 2 has no answer for the
