@@ -66,17 +66,17 @@ void SpreadOverFootprint(const TOrvnArea& area, IOrvnPlateLoadTarget& target, in
   const auto bears = [loadArea](const SOrvnLoadArea& p) {
     return p.Rect.GetWidth() * p.Rect.GetHeight() > 1e-12 * loadArea;
   };
-  // The area the force spreads over: the whole footprint where the slab
-  // holds it, else the part on the slab.
-  double spread = loadArea;
-  if (!slab.Contains(load)) {
-    spread = 0;
-    for (const SOrvnLoadArea& p : pieces)
-      if (bears(p))
-        spread += p.Rect.GetWidth() * p.Rect.GetHeight();
-    if (!(spread > 0))
-      return;
-  }
+  // The area the force spreads over: the whole footprint where the pieces
+  // make it up (to round-off), else what they make up of it: the part on
+  // the slab where its edge cuts the footprint, or less a sliver that a
+  // footprint edge within the mesh lines' tolerance of a line leaves out.
+  double pieceArea = 0;
+  for (const SOrvnLoadArea& p : pieces)
+    if (bears(p))
+      pieceArea += p.Rect.GetWidth() * p.Rect.GetHeight();
+  if (!(pieceArea > 0))
+    return;
+  const double spread = std::fabs(pieceArea - loadArea) <= 1e-10 * loadArea ? loadArea : pieceArea;
   for (const SOrvnLoadArea& p : pieces)
     if (bears(p))
       PlateForce(target, plates, p.Plate, loadCase, force * (p.Rect.GetWidth() * p.Rect.GetHeight()) / spread,

@@ -311,6 +311,29 @@ TEST_F(ConcentratedLoads, WheelFootprintSpreadsByThePlateThickness)
                        });
 }
 
+// A footprint edge a hair's breadth from a mesh line, within the lines'
+// tolerance: the plates still take the whole wheel (a sliver past the line
+// was left out, one short of it added).
+TEST_F(ConcentratedLoads, FootprintEdgesByAMeshLineKeepTheWholeLoad)
+{
+  TOrvnConcentrated wheels;
+  wheels.WheelRows = wheels.WheelCols = 1;
+  wheels.WheelLoad = 20000;
+  wheels.AssignLoadCases(0);
+  for (const double offset : {-2e-10, 2e-10}) {
+    SCOPED_TRACE(offset);
+    // 0.2 + 0.1 = 0.3 m, its left edge by the line x = -0.25
+    wheels.OriginX = -0.25 + 0.15 + offset;
+    wheels.OriginY = 0.1;
+    target.forces.clear();
+    ASSERT_EQ(wheels.ApplyToSolver(area, target), 1);
+    double total = 0;
+    for (const Force& f : target.forces)
+      total += f.f;
+    EXPECT_NEAR(total, -20000, 20000 * 1e-12);
+  }
+}
+
 TEST(LoadRecords, RackAndWheelBytes)
 {
   TOrvnRack rack;
