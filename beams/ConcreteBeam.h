@@ -266,7 +266,8 @@ public:
   // the plane among the records bending the beam that way over the
   // hardest rating among them (0 where only moments across act and fail
   // the section); a side no record bends is left as it was. False, and
-  // nothing changed, where no record bends the section across its plane.
+  // nothing changed, where no record bends the section across its plane,
+  // and for a pillar.
   bool GetResistanceWithBothMomentsAt(TExtSectionData& checker, double x, double& sagging, double& hogging);
   // The same for shear: the resistances of the plane (positive and
   // negative) that read each side's rating with both shears, each against

@@ -602,6 +602,9 @@ void TConcreteBeam::StateDesignAssumptions()
 bool TConcreteBeam::GetResistanceWithBothMomentsAt(TExtSectionData& checker, double x, double& sagging,
                                                    double& hogging)
 {
+  // A pillar has no design plane: its resistances stay as they are.
+  if (IsPillar())
+    return false;
   const std::vector<TRow> records = ShownRecords(*this, x);
   GetRodPositionsAt(x, true, false);
   const T2DPoint plane = GetSectionPlane();
@@ -622,6 +625,8 @@ bool TConcreteBeam::GetResistanceWithBothMomentsAt(TExtSectionData& checker, dou
 bool TConcreteBeam::GetShearResistanceWithBothShearsAt(TExtSectionData& checker, double x, double& positive,
                                                        double& negative)
 {
+  if (IsPillar())
+    return false;
   const std::vector<TRow> records = ShownRecords(*this, x);
   GetRodPositionsAt(x, true, false);
   PrepareSectionStirrupsAt(x);

@@ -216,15 +216,18 @@ def main():
     print("  upright, restrained as the T: %.4f  (either sense %.4f)" % (
         rate_l_restrained(45e3), max(rate_l_restrained(45e3), rate_l_restrained(45e3, -1))))
 
-    print("Shear without stirrups, rolled 45, case G 10 kN/m, x 1 m (V 20 kN, M 25 kN m):")
+    print("Shear without stirrups, one span of 3 m, case G 60 kN/m, x 0.25 m (V 75 kN, sagging):")
     bars = unequal_bars((0, 1), 0.5, 0.3)
     in_plane = shear_plane(bars, (0, 1), 0.5, 0.3)
+    hogging = shear_plane(bars, (0, -1), 0.5, 0.3)
     across = [shear_plane(bars, (s, 0), 0.3, 0.5) for s in (1, -1)]
-    v = 20e3 / math.sqrt(2)
-    print("  V_Rd,c in the plane %.2f N, across %.2f / %.2f N" % (in_plane, across[0], across[1]))
-    print("  ratings %.4f and %.4f, together %.4f" % (
+    v = 75e3 / math.sqrt(2)
+    print("  V_Rd,c in the plane %.2f N (the bars above in tension %.2f N), across %.2f / %.2f N" % (
+        in_plane, hogging, across[0], across[1]))
+    print("  rolled 45: ratings %.4f and %.4f, together %.4f" % (
         v / in_plane, v / min(across), math.hypot(v / in_plane, v / min(across))))
-    print("  standing, V 20 kN alone: %.4f" % (20e3 / in_plane))
+    print("  bending there, rolled 45: %.4f" % rate_rect(deg(45), (0, 1), 0.5, 0.3, 60e3 * 0.25 * 2.75 / 2, 0))
+    print("  standing, V 75 kN alone: %.4f" % (75e3 / in_plane))
 
     print("Stresses of the standing 0.3 x 0.5 rectangle, 108 kN m: %.1f Pa" % (108e3 / (0.3 * 0.25 / 6)))
     i11, i22 = 0.3 * 0.5 ** 3 / 12, 0.5 * 0.3 ** 3 / 12
