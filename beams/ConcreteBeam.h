@@ -285,8 +285,9 @@ public:
   // stations; 0 without section, checker or forces.
   int GetDesignRating(double& rating) override;
   // Writes to the output, once for the beam, what its checks take for
-  // granted: a rolled section checked with both moments together, an L
-  // section restrained in the plane and free across it.
+  // granted: a rolled section checked with both moments together, an
+  // L-shaped beam restrained in the plane and free across it, an angle
+  // free.
   void StateDesignAssumptions();
   // One such statement (the bits of the beam's statements), once.
   void StateDesignAssumption(int which);

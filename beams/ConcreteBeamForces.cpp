@@ -538,7 +538,7 @@ namespace {
 
 // What the output says of a beam's checks, each once for the beam: its
 // Italian and English words.
-enum EStatement { stBothMoments = 1, stBothShears = 2, stLSection = 4, stConcreteShear = 8 };
+enum EStatement { stBothMoments = 1, stBothShears = 2, stLSection = 4, stConcreteShear = 8, stAngle = 16 };
 
 const char* StatementText(EStatement which, bool italian)
 {
@@ -569,6 +569,14 @@ const char* StatementText(EStatement which, bool italian)
                    : "Beam %d: L section: with the moment of the design plane alone checked restrained "
                      "sideways, as the T of the same size (neutral axis across the plane); with a moment "
                      "across the plane checked free, on its own outline with both moments\r\n";
+  case stAngle:
+    return italian
+               ? "Trave %d: sezione angolare verificata libera sul proprio contorno (asse neutro non "
+                 "vincolato); con il solo momento nel piano di progetto le barre sono prese sulla linea del "
+                 "piano, con un momento trasversale dove sono\r\n"
+               : "Beam %d: angle section checked free on its own outline (neutral axis not restrained); "
+                 "with the moment of the design plane alone the bars are taken on the plane's line, with a "
+                 "moment across it where they are\r\n";
   default:
     return italian ? "Trave %d: senza staffe \"Taglio Res.\" \xC3\xA8 la resistenza del calcestruzzo VRd,c, "
                      "dalle barre tese dove \xC3\xA8 letta\r\n"
@@ -595,8 +603,10 @@ void TConcreteBeam::StateDesignAssumptions()
   const TSection* section = GetSection();
   const TRegion* region = section ? section->GetRegion() : nullptr;
   const int type = region ? region->GetTypeCode() : -1;
-  if (type == REGION_L || type == REGION_RECT_L_LEFT || type == REGION_RECT_L_RIGHT)
+  if (type == REGION_RECT_L_LEFT || type == REGION_RECT_L_RIGHT)
     StateDesignAssumption(stLSection);
+  else if (type == REGION_L)
+    StateDesignAssumption(stAngle);
 }
 
 bool TConcreteBeam::GetResistanceWithBothMomentsAt(TExtSectionData& checker, double x, double& sagging,
