@@ -260,18 +260,37 @@ public:
   // its design plane is then the nearer local plane, and the forces bend
   // it across that plane as well.
   bool IsRolledOffQuarterTurn() const;
-  // On a rolled section, the moments of the design plane (sagging positive,
-  // hogging negative) it resists at x with the moment across the plane
-  // that the current envelope's records bring along, both rising together
-  // to the record's rating by the checker: each side from the record that
-  // rates hardest among those bending the beam that way, a side no record
-  // bends left as it was. False when the section is not rolled, the
-  // current case is no envelope or no record bends the beam.
+  // Where the shown records at x bend the section across its design plane
+  // too, the moments of the plane (sagging positive, hogging negative)
+  // that read each side's rating with both moments: the largest moment of
+  // the plane among the records bending the beam that way over the
+  // hardest rating among them (0 where only moments across act and fail
+  // the section); a side no record bends is left as it was. False, and
+  // nothing changed, where no record bends the section across its plane,
+  // and for a pillar.
   bool GetResistanceWithBothMomentsAt(TExtSectionData& checker, double x, double& sagging, double& hogging);
-  // Writes to the output, once for the beam, what its bending check takes
-  // for granted: a rolled section checked with both moments together, an
-  // L section restrained (its neutral axis across the design plane).
+  // The same for shear: the resistances of the plane (positive and
+  // negative) that read each side's rating with both shears, each against
+  // its own plane's resistance, (V / VRd)^2 + (V' / VRd')^2 under the root.
+  bool GetShearResistanceWithBothShearsAt(TExtSectionData& checker, double x, double& positive,
+                                          double& negative);
+  // The largest rating of the shown records at x with the section's
+  // checker: both moments together, both shears; -1 without records.
+  double RateSectionAt(TExtSectionData& checker, double x);
+  // Where the member is rated along its length: even steps, the bars' and
+  // stirrups' changes and where the forces peak, between the supports'
+  // calculation limits.
+  std::vector<double> GetDesignStations();
+  // The member's rating under the current case: the largest over its
+  // stations; 0 without section, checker or forces.
+  int GetDesignRating(double& rating) override;
+  // Writes to the output, once for the beam, what its checks take for
+  // granted: a rolled section checked with both moments together, an
+  // L-shaped beam restrained in the plane and free across it, an angle
+  // free.
   void StateDesignAssumptions();
+  // One such statement (the bits of the beam's statements), once.
+  void StateDesignAssumption(int which);
 
   std::int32_t m_concreteIndex = 0;
   std::int32_t m_reinforcementIndex = 0;
@@ -299,8 +318,8 @@ private:
   // Where the section was last laid out (bars or stirrups): the checks
   // that follow read the forces there.
   double m_sectionAbscissa = std::numeric_limits<double>::quiet_NaN();
-  // Whether StateDesignAssumptions has written the beam's.
-  bool m_assumptionsStated = false;
+  // The statements already written for the beam.
+  int m_assumptionsStated = 0;
 };
 
 // The current design code of the program's model, or null without a

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <limits>
 
 #include "beams/ConcreteBeam.h"
 #include "femodel/CombiManager.h"
@@ -16,8 +17,10 @@
 #include "foundation/TraceOutput.h"
 #include "foundation/Units.h"
 #include "materials/SteelCover.h"
+#include "platform/core/MessageSink.h"
 #include "rcsection/ConcreteSection.h"
 #include "rcsection/SectionSolver.h"
+#include "rcsection/ShearResistance.h"
 #include "femodel/FemViewSetting.h"
 #include "sections/Region.h"
 #include "sections/Section.h"
@@ -364,6 +367,138 @@ double RateRecord(TExtSectionData& checker, const TRow& row)
   return ratio;
 }
 
+// The shown forces of one record split by the design plane (a unit
+// direction in section coordinates): the moment along it (sagging
+// positive in the solver's sense) and across it (positive where it
+// compresses the side the plane's left normal points to), as the checker
+// splits them, and the shears that are their slopes.
+struct SPlaneSplit {
+  double along = 0, across = 0, shear = 0, shearAcross = 0;
+};
+
+SPlaneSplit SplitByPlane(const TRow& row, const T2DPoint& p)
+{
+  SPlaneSplit s;
+  s.along = row[1] * p.x + row[3] * p.y;
+  s.across = row[3] * p.x - row[1] * p.y;
+  s.shear = row[0] * p.x + row[2] * p.y;
+  s.shearAcross = row[2] * p.x - row[0] * p.y;
+  return s;
+}
+
+// Whether a value across the plane counts beside the one along it: as the
+// checker takes a moment across, and above what rounding leaves of a
+// force the beam does not carry.
+bool CountsAcross(double across, double along, int quantity)
+{
+  return std::fabs(across) > 1e-4 * std::fabs(along) &&
+         std::fabs(across) > 1e-6 * GetBaseUnitInverse(quantity);
+}
+
+bool CarriesForceAcross(const SPlaneSplit& s)
+{
+  return CountsAcross(s.across, s.along, uqMoment) || CountsAcross(s.shearAcross, s.shear, uqForce);
+}
+
+// The force records of the current case at x that the design weighs: an
+// envelope's distinct governing records, the one record of a load case or
+// a combination.
+std::vector<TRow> ShownRecords(TConcreteBeam& beam, double x)
+{
+  const TCombiManager* cases = CurrentCases();
+  if (cases && cases->GetCurrentKind() == 2)
+    return CandidateRecords(beam, x);
+  TRow row{};
+  if (!beam.GetResultsAt(row.data(), x))
+    return {};
+  return {row};
+}
+
+// The side of the plane a moment compresses in the design's sense: 1 the
+// side the direction points to, -1 the other, 0 either (no moment, or a
+// solver whose sense is not known).
+int CompressedSide(double moment)
+{
+  const int sense = DesignMomentSense();
+  // What rounding leaves of no moment (at a free end) takes neither side.
+  if (sense == 0 || std::fabs(moment) <= 1e-6 * GetBaseUnitInverse(uqMoment))
+    return 0;
+  return sense * moment > 0 ? 1 : -1;
+}
+
+// The shear rating of a record with the bars and stirrups laid out at its
+// abscissa: each shear against the resistance of its own plane, the plane's
+// tension side that of the moment there, (V / VRd)^2 + (V' / VRd')^2 under
+// the root. -1 when the checker gives no shear resistance.
+double RateShear(TExtSectionData& checker, const TConcreteBeam& beam, const TRow& row)
+{
+  auto* shear = dynamic_cast<TXS_ShearChecker*>(&checker);
+  const TFilterFem* filter = GetCurrentFilterFem();
+  if (!shear || (filter && !filter->GivesBeamShears()))
+    return -1;
+  const T2DPoint plane = beam.GetSectionPlane();
+  const SPlaneSplit s = SplitByPlane(row, plane);
+  const T2DPoint across(-plane.y, plane.x);
+  double inPlane = 0, acrossPlane = 0;
+  // Where the record bends nothing (a free end) the beam's bending next to
+  // it tells the tension side, as the plane's own resistance takes it.
+  const int side = CompressedSide(s.along);
+  const bool known = shear->GetShearResistanceIn(plane, side != 0 ? side : beam.GetBendingSign(), 0, inPlane);
+  const bool knownAcross = shear->GetShearResistanceIn(across, CompressedSide(s.across), 1, acrossPlane);
+  auto part = [](double v, bool measured, double resistance) {
+    v = std::fabs(v);
+    if (v == 0 || !measured)
+      return 0.0;
+    // A plane that resists nothing fails under any shear.
+    return resistance > 0 ? v / resistance : std::numeric_limits<double>::infinity();
+  };
+  if (!known && !knownAcross)
+    return -1;
+  return std::hypot(part(s.shear, known, inPlane), part(s.shearAcross, knownAcross, acrossPlane));
+}
+
+// Of the records at x, each side's hardest rating among those that load the
+// section that way (a record of no value in the plane loads both sides)
+// and the largest value in the plane among them: what the plane's
+// resistance drawn against the shown values must be for them to read the
+// rating. False when no record loads the section across its plane.
+struct SSideRatings {
+  double worst[2] = {0, 0}, value[2] = {0, 0};
+  bool across = false;
+
+  // The value in the plane of the quantity (moment or force) and the side
+  // it loads (0 both).
+  void Take(double inPlane, int quantity, int side, double rating, bool acrossPlane)
+  {
+    across = across || acrossPlane;
+    if (!(rating > 0))
+      return;
+    // What rounding leaves of no value counts as none.
+    const double shown = std::fabs(inPlane) > 1e-6 * GetBaseUnitInverse(quantity) ? std::fabs(inPlane) : 0;
+    for (const int k : {0, 1})
+      if (side == 0 || side == (k == 0 ? 1 : -1)) {
+        worst[k] = std::max(worst[k], rating);
+        value[k] = std::max(value[k], shown);
+      }
+  }
+  // Side k's resistance in the plane: the rating read off the largest value
+  // shown; 0 where only forces across the plane act and fail the section;
+  // unchanged where they act and it holds.
+  void Apply(double& positive, double& negative) const
+  {
+    for (const int k : {0, 1}) {
+      if (!(worst[k] > 0))
+        continue;
+      double& resistance = k == 0 ? positive : negative;
+      const double sign = k == 0 ? 1.0 : -1.0;
+      if (value[k] > 0)
+        resistance = sign * value[k] / worst[k];
+      else if (worst[k] > 1)
+        resistance = 0;
+    }
+  }
+};
+
 } // namespace
 
 int TConcreteBeam::FindGoverningForcesAt(double x, double* out)
@@ -399,61 +534,204 @@ bool TConcreteBeam::IsRolledOffQuarterTurn() const
   return std::fabs(off) > 1e-6;
 }
 
+namespace {
+
+// What the output says of a beam's checks, each once for the beam: its
+// Italian and English words.
+enum EStatement { stBothMoments = 1, stBothShears = 2, stLSection = 4, stConcreteShear = 8, stAngle = 16 };
+
+const char* StatementText(EStatement which, bool italian)
+{
+  switch (which) {
+  case stBothMoments:
+    return italian ? "Trave %d: flessione verificata con entrambi i momenti insieme (flessione deviata); "
+                     "\"Mom.Res.\" \xC3\xA8 il momento nel piano di progetto che la sezione sopporta con il "
+                     "momento trasversale nella proporzione delle forze mostrate (0 dove il solo momento "
+                     "trasversale supera la sezione)\r\n"
+                   : "Beam %d: bending checked with both moments together (biaxial bending); \"Mom.Res.\" "
+                     "is the moment of the design plane the section bears with the moment across it in the "
+                     "proportion of the forces shown (0 where the moment across alone exceeds the "
+                     "section)\r\n";
+  case stBothShears:
+    return italian
+               ? "Trave %d: taglio verificato nei due piani con (V/VRd)^2 + "
+                 "(V\xE2\x8A\xA5/VRd\xE2\x8A\xA5)^2 "
+                 "<= 1, ciascun taglio contro la resistenza del proprio piano; \"Taglio Res.\" \xC3\xA8 la "
+                 "resistenza nel piano di progetto ridotta dal taglio trasversale\r\n"
+               : "Beam %d: shear checked in both planes with (V/VRd)^2 + (V\xE2\x8A\xA5/VRd\xE2\x8A\xA5)^2 "
+                 "<= 1, each shear against its own plane's resistance; \"Taglio Res.\" is the resistance "
+                 "of the design plane reduced by the shear across it\r\n";
+  case stLSection:
+    return italian ? "Trave %d: sezione a L: con il solo momento nel piano di progetto verificata vincolata "
+                     "lateralmente, come la T delle stesse misure (asse neutro perpendicolare al piano); con "
+                     "un momento trasversale verificata libera, sul proprio contorno con entrambi i "
+                     "momenti\r\n"
+                   : "Beam %d: L section: with the moment of the design plane alone checked restrained "
+                     "sideways, as the T of the same size (neutral axis across the plane); with a moment "
+                     "across the plane checked free, on its own outline with both moments\r\n";
+  case stAngle:
+    return italian
+               ? "Trave %d: sezione angolare verificata libera sul proprio contorno (asse neutro non "
+                 "vincolato); con il solo momento nel piano di progetto le barre sono prese sulla linea del "
+                 "piano, con un momento trasversale dove sono\r\n"
+               : "Beam %d: angle section checked free on its own outline (neutral axis not restrained); "
+                 "with the moment of the design plane alone the bars are taken on the plane's line, with a "
+                 "moment across it where they are\r\n";
+  default:
+    return italian ? "Trave %d: senza staffe \"Taglio Res.\" \xC3\xA8 la resistenza del calcestruzzo VRd,c, "
+                     "dalle barre tese dove \xC3\xA8 letta\r\n"
+                   : "Beam %d: without stirrups \"Taglio Res.\" is the concrete's resistance VRd,c, from the "
+                     "bars in tension where it is read\r\n";
+  }
+}
+
+} // namespace
+
+void TConcreteBeam::StateDesignAssumption(int which)
+{
+  if (IsPillar() || (m_assumptionsStated & which))
+    return;
+  m_assumptionsStated |= which;
+  PrintMessage(StatementText(EStatement(which), Platform::GetTraceLanguage() == Platform::ELanguage::Italian),
+               GetNumber() + 1);
+}
+
 void TConcreteBeam::StateDesignAssumptions()
 {
-  if (m_assumptionsStated || IsPillar())
-    return;
-  m_assumptionsStated = true;
-  const int number = GetNumber() + 1;
   if (IsRolledOffQuarterTurn())
-    PrintMessage("Trave %d: sezione ruotata fuori dai quarti di giro, verificata con entrambi i momenti "
-                 "insieme; \"Mom.Res.\" nel piano di progetto con il momento trasversale della "
-                 "combinazione pi\xC3\xB9 gravosa\r\n",
-                 number);
+    StateDesignAssumption(stBothMoments);
   const TSection* section = GetSection();
   const TRegion* region = section ? section->GetRegion() : nullptr;
   const int type = region ? region->GetTypeCode() : -1;
-  if (type == REGION_L || type == REGION_RECT_L_LEFT || type == REGION_RECT_L_RIGHT)
-    PrintMessage("Trave %d: sezione a L verificata come vincolata lateralmente (asse neutro perpendicolare "
-                 "al piano di progetto)\r\n",
-                 number);
+  if (type == REGION_RECT_L_LEFT || type == REGION_RECT_L_RIGHT)
+    StateDesignAssumption(stLSection);
+  else if (type == REGION_L)
+    StateDesignAssumption(stAngle);
 }
 
 bool TConcreteBeam::GetResistanceWithBothMomentsAt(TExtSectionData& checker, double x, double& sagging,
                                                    double& hogging)
 {
-  const TCombiManager* cases = CurrentCases();
-  if (!IsRolledOffQuarterTurn() || !cases || cases->GetCurrentKind() != 2)
+  // A pillar has no design plane: its resistances stay as they are.
+  if (IsPillar())
     return false;
-  int sign = 1;
-  const int local = MapComponentToLocal(kVerticalMomentId, &sign);
-  const int sense = DesignMomentSense();
-  // Each side from the record that rates hardest among those bending the
-  // beam that way; a record of a solver whose sense is not known bends it
-  // both ways.
-  double worst[2] = {0, 0}, moment[2] = {0, 0};
-  const std::vector<TRow> records = CandidateRecords(*this, x);
+  const std::vector<TRow> records = ShownRecords(*this, x);
   GetRodPositionsAt(x, true, false);
+  const T2DPoint plane = GetSectionPlane();
+  SSideRatings sides;
   for (const TRow& row : records) {
-    const double m = sign * (sense == 0 ? 1 : sense) * row[size_t(local - kFirstForceId)];
-    if (m == 0)
-      continue;
-    const double r = RateRecord(checker, row);
-    if (!(r > 0))
-      continue;
-    for (const int side : {0, 1}) {
-      const double along = side == 0 ? m : -m;
-      if ((along > 0 || sense == 0) && r > worst[side]) {
-        worst[side] = r;
-        moment[side] = std::fabs(m);
-      }
-    }
+    const SPlaneSplit s = SplitByPlane(row, plane);
+    const int sense = DesignMomentSense();
+    const double along = (sense == 0 ? 1 : sense) * s.along;
+    sides.Take(along, uqMoment, CompressedSide(s.along), RateRecord(checker, row),
+               CountsAcross(s.across, s.along, uqMoment));
   }
-  if (worst[0] > 0)
-    sagging = moment[0] / worst[0];
-  if (worst[1] > 0)
-    hogging = -moment[1] / worst[1];
-  return worst[0] > 0 || worst[1] > 0;
+  if (!sides.across)
+    return false;
+  sides.Apply(sagging, hogging);
+  return true;
+}
+
+bool TConcreteBeam::GetShearResistanceWithBothShearsAt(TExtSectionData& checker, double x, double& positive,
+                                                       double& negative)
+{
+  if (IsPillar())
+    return false;
+  const std::vector<TRow> records = ShownRecords(*this, x);
+  GetRodPositionsAt(x, true, false);
+  PrepareSectionStirrupsAt(x);
+  const T2DPoint plane = GetSectionPlane();
+  SSideRatings sides;
+  for (const TRow& row : records) {
+    const SPlaneSplit s = SplitByPlane(row, plane);
+    const double rating = RateShear(checker, *this, row);
+    sides.Take(s.shear, uqForce,
+               s.shear > 0   ? 1
+               : s.shear < 0 ? -1
+                             : 0,
+               rating, CountsAcross(s.shearAcross, s.shear, uqForce));
+  }
+  if (!sides.across)
+    return false;
+  sides.Apply(positive, negative);
+  return true;
+}
+
+double TConcreteBeam::RateSectionAt(TExtSectionData& checker, double x)
+{
+  const std::vector<TRow> records = ShownRecords(*this, x);
+  if (records.empty())
+    return -1;
+  GetRodPositionsAt(x, true, false);
+  PrepareSectionStirrupsAt(x);
+  const T2DPoint plane = GetSectionPlane();
+  double rating = 0;
+  for (const TRow& row : records) {
+    const SPlaneSplit s = SplitByPlane(row, plane);
+    if (CountsAcross(s.across, s.along, uqMoment))
+      StateDesignAssumption(stBothMoments);
+    if (CountsAcross(s.shearAcross, s.shear, uqForce))
+      StateDesignAssumption(stBothShears);
+    rating = std::max({rating, RateRecord(checker, row), RateShear(checker, *this, row)});
+  }
+  return rating;
+}
+
+std::vector<double> TConcreteBeam::GetDesignStations()
+{
+  const double length = GetLength();
+  std::vector<double> stations, more;
+  constexpr int kParts = 24;
+  for (int i = 0; i <= kParts; ++i)
+    stations.push_back(length * i / kParts);
+  CollectRodBreakPoints(more, true);
+  stations.insert(stations.end(), more.begin(), more.end());
+  GetHangerGroupBounds(more, true);
+  stations.insert(stations.end(), more.begin(), more.end());
+  // Where the forces peak between the result stations.
+  for (const int id : {5, 6, 7, 8})
+    if (const TElementValue* component = TBeamValue::Get(id))
+      for (const int which : {0, 1}) {
+        double value = 0, position = -1;
+        if (TPostBeam::GetComponentExtremes(*component, which, value, position))
+          stations.push_back(position);
+      }
+  // The checks begin and end at the supports' calculation limits.
+  const double from = std::max(0.0, GetEndZone(0).SupportOffset),
+               to = length - std::max(0.0, GetEndZone(1).SupportOffset);
+  std::vector<double> kept;
+  for (const double x : stations)
+    if (std::isfinite(x) && x >= from - 1e-9 * length && x <= to + 1e-9 * length)
+      kept.push_back(std::clamp(x, 0.0, length));
+  std::sort(kept.begin(), kept.end());
+  kept.erase(
+      std::unique(kept.begin(), kept.end(), [&](double a, double b) { return b - a <= 1e-9 * length; }),
+      kept.end());
+  return kept;
+}
+
+int TConcreteBeam::GetDesignRating(double& rating)
+{
+  rating = 0;
+  TConcreteSection* section = ConcreteSectionOf(*this);
+  if (!section || IsPillar())
+    return 0;
+  const TFilterFem* filter = GetCurrentFilterFem();
+  const std::vector<double> stations = GetDesignStations();
+  TDesignCodeScope scope(section, AsCheckBeam(*this), nullptr);
+  TExtSectionData* checker = scope.GetChecker();
+  if (!checker)
+    return 0;
+  bool rated = false;
+  for (const double x : stations)
+    if (const double r = RateSectionAt(*checker, x); r >= 0) {
+      rating = std::max(rating, r);
+      rated = true;
+    }
+  if (!rated)
+    return 0;
+  // Results without shears leave the shear unchecked.
+  return filter && !filter->GivesBeamShears() ? 2 : 1;
 }
 
 // ------------------------------------------------------ resistance diagrams
@@ -462,8 +740,11 @@ namespace {
 
 // Calls `take` (x, first, second) at every station of a diagram with the
 // section's checker current: the resisting moments at the bar stations, or
-// the shear resistances at the stirrup stations where the checker can give
-// them. False without a concrete section.
+// the shear resistances at the stirrup stations (without stirrups, the bar
+// stations), where the checker can give them. Where the shown forces load
+// the section across its design plane, the plane's resistances are those
+// that read their rating with both moments or both shears, with stations
+// in between where they change. False without a concrete section.
 template <class Take> bool ForEachResistance(TBeam& beam, bool shear, Take take)
 {
   auto* concrete = dynamic_cast<TConcreteBeam*>(&beam);
@@ -474,22 +755,31 @@ template <class Take> bool ForEachResistance(TBeam& beam, bool shear, Take take)
   std::vector<double> stations;
   if (shear)
     concrete->GetHangerGroupBounds(stations, true);
-  else
+  const bool stirrups = !stations.empty();
+  if (!stirrups)
     concrete->CollectRodBreakPoints(stations, true);
-  // A rolled section resists with the moment across its plane that the
-  // forces bring along, which varies along the beam: stations in between.
-  const bool rolled = !shear && !stations.empty() && concrete->IsRolledOffQuarterTurn();
-  if (rolled) {
-    const double length = concrete->GetLength();
-    constexpr int kParts = 12;
-    for (int i = 1; i < kParts; ++i) {
-      const double x = length * i / kParts;
-      if (std::none_of(stations.begin(), stations.end(),
-                       [&](double s) { return std::fabs(s - x) < 1e-6 * length; }))
-        stations.push_back(x);
-    }
+  const double length = concrete->GetLength();
+  constexpr int kParts = 12;
+  std::vector<double> between;
+  for (int i = 1; i < kParts && !stations.empty(); ++i) {
+    const double x = length * i / kParts;
+    if (std::none_of(stations.begin(), stations.end(),
+                     [&](double s) { return std::fabs(s - x) < 1e-6 * length; }))
+      between.push_back(x);
+  }
+  // The concrete's shear resistance takes the bars in tension, which change
+  // along the beam with the moment; so does the resistance with forces
+  // across the plane.
+  bool refine = concrete->IsRolledOffQuarterTurn() || (shear && !stirrups);
+  for (size_t i = 0; i < between.size() && !refine; ++i)
+    for (const TRow& row : ShownRecords(*concrete, between[i]))
+      refine = refine || CarriesForceAcross(SplitByPlane(row, concrete->GetSectionPlane()));
+  if (refine) {
+    stations.insert(stations.end(), between.begin(), between.end());
     std::stable_sort(stations.begin(), stations.end());
   }
+  if (shear && !stirrups && !stations.empty())
+    concrete->StateDesignAssumption(stConcreteShear);
   for (double x : stations) {
     double first, second;
     // The shear resistance takes its depth from the bars at x as well.
@@ -499,10 +789,14 @@ template <class Take> bool ForEachResistance(TBeam& beam, bool shear, Take take)
       // A resistance the checker cannot give is not drawn as zero.
       if (!section->QueryCheckerPair(&first, &second))
         continue;
+      if (scope.GetChecker() &&
+          concrete->GetShearResistanceWithBothShearsAt(*scope.GetChecker(), x, first, second))
+        concrete->StateDesignAssumption(stBothShears);
     } else {
       section->QueryChecker(&first, &second, -1);
-      if (rolled && scope.GetChecker())
-        concrete->GetResistanceWithBothMomentsAt(*scope.GetChecker(), x, first, second);
+      if (scope.GetChecker() &&
+          concrete->GetResistanceWithBothMomentsAt(*scope.GetChecker(), x, first, second))
+        concrete->StateDesignAssumption(stBothMoments);
     }
     take(x, first, second);
   }

@@ -388,16 +388,91 @@ bool TurnedMoments(const TBeam& beam, double x, const double read[6], int turn, 
 
 } // namespace
 
+namespace {
+
+int CurrentCaseKind()
+{
+  const TModelFem* model = GetCurrentModelFem();
+  const TCombiManager* cases = model ? model->GetLoadCaseManager(1) : nullptr;
+  return cases ? cases->GetCurrentKind() : 0;
+}
+
+// A component's stress at the point under each of the six unit forces, the
+// moments turned by `turn`: false when the stress is not the sum of them
+// (a component that does not grow with the forces, as von Mises'), or the
+// section's code when it cannot be had.
+bool UnitStresses(TSection& section, const std::string& component, const T2DPoint& point, int turn,
+                  double weights[6], int& code)
+{
+  code = 0;
+  for (int k = 0; k < 6; ++k) {
+    double unit[6] = {};
+    unit[k] = (k == 1 || k == 3) ? turn : 1;
+    if ((code = section.GetStressAtPoint(component, unit, point, weights[k])) != 0)
+      return false;
+  }
+  // One record of every force tells whether the stress is their sum.
+  const double probe[6] = {3, -5, 7, -11, 13, -17};
+  double turned[6], sum = 0, size = 0, value = 0;
+  for (int k = 0; k < 6; ++k) {
+    turned[k] = (k == 1 || k == 3) ? turn * probe[k] : probe[k];
+    sum += weights[k] * probe[k];
+    size += std::fabs(weights[k] * probe[k]);
+  }
+  if ((code = section.GetStressAtPoint(component, turned, point, value)) != 0)
+    return false;
+  return std::fabs(value - sum) <= 1e-9 * size;
+}
+
+// The stress at a point over the current envelope's records: the largest
+// and smallest value there, each record's forces read in the sense the
+// sections take them. False when the stress cannot be bounded so (no
+// envelope bounds from the filter, or a component that is not linear in
+// the forces); code the section's when it refused.
+bool EnvelopeStressAt(const TBeam& beam, TSection& section, const std::string& component, double x,
+                      const T2DPoint& point, double& largest, double& smallest, int& code)
+{
+  TFilterFem* filter = GetCurrentFilterFem();
+  if (!filter)
+    return false;
+  bool found = false;
+  for (const int turn : SectionMomentTurns()) {
+    double weights[6], hi = 0, lo = 0;
+    if (!UnitStresses(section, component, point, turn, weights, code) ||
+        !filter->GetEnvelopeBounds(beam, x, weights, hi, lo))
+      return false;
+    largest = found ? std::max(largest, hi) : hi;
+    smallest = found ? std::min(smallest, lo) : lo;
+    found = true;
+  }
+  return found;
+}
+
+} // namespace
+
 // The sections read the moments in the in-house solver's sense (a positive
 // M1 compresses the side section x points to, M2 the side y points to):
 // another solver's moments are turned to it first; a solver whose sense is
-// not known is read both ways and the worse kept.
+// not known is read both ways and the worse kept. Under an envelope the
+// stress is the worst over the envelope's records (the bound of larger
+// size at a point; the largest or smallest over the section), not that of
+// one record put together from each force's own extreme.
 int TBeam::VerifySectionAt(const std::string& component, double x, const T2DPoint& point, double& value)
 {
   double forces[6];
   TSection* section = nullptr;
   if (const int code = GetSectionAndForces(x, forces, &section))
     return code;
+  if (CurrentCaseKind() == 2) {
+    double largest = 0, smallest = 0;
+    int code = 0;
+    if (EnvelopeStressAt(*this, *section, component, x, point, largest, smallest, code)) {
+      value = std::fabs(smallest) > std::fabs(largest) ? smallest : largest;
+      return 0;
+    }
+    if (code)
+      return code;
+  }
   bool found = false;
   for (const int turn : SectionMomentTurns()) {
     double turned[6], v = 0;
@@ -420,6 +495,30 @@ int TBeam::VerifySectionComponentAt(const std::string& component, int which, dou
   if (const int code = GetSectionAndForces(x, forces, &section))
     return code;
   const bool largest = which == 1;
+  const TRegion* region = section->GetRegion();
+  const TPolygonArray* outline = region ? const_cast<TRegion*>(region)->GetOutline() : nullptr;
+  if (CurrentCaseKind() == 2 && outline && !outline->empty() && (*outline)[0]) {
+    // Linear in the forces, the stress is worst at a corner of the outline.
+    bool found = false, bounded = true;
+    int code = 0;
+    for (const T2DPoint& p : *(*outline)[0]) {
+      double hi = 0, lo = 0;
+      if (!EnvelopeStressAt(*this, *section, component, x, p, hi, lo, code)) {
+        bounded = false;
+        break;
+      }
+      const double v = largest ? hi : lo;
+      if (!found || (largest ? v > value : v < value)) {
+        value = v;
+        point = p;
+      }
+      found = true;
+    }
+    if (bounded && found)
+      return 0;
+    if (code)
+      return code;
+  }
   bool found = false;
   for (const int turn : SectionMomentTurns()) {
     double turned[6], v = 0;

@@ -6,7 +6,9 @@
 #include <cstdint>
 
 #include "femodel/BeamProperty.h"
+#include "femodel/CombiManager.h"
 #include "femodel/FemAttribute.h"
+#include "femodel/ModelFem.h"
 #include "femodel/PostBeam.h"
 #include "foundation/ClassManager.h"
 #include "graphics/DoubleDC.h"
@@ -207,6 +209,61 @@ int TExtConcreteBeamData::CanVerify(TPostBeam& beam, TReferenceRule*)
     return 1;
   SetFlags(GetFlags() | kRecordTypeNotVerifiable);
   return 0;
+}
+
+TExtConcreteBeamData::SVerifiedUnder TExtConcreteBeamData::CurrentCase()
+{
+  SVerifiedUnder now;
+  const TModelFem* model = GetCurrentModelFem();
+  const TCombiManager* cases = model ? model->GetLoadCaseManager(1) : nullptr;
+  now.model = model;
+  if (cases) {
+    now.kind = cases->GetCurrentKind();
+    now.index = cases->GetCurrentIndex();
+    now.envelope = cases->GetCurrentEnvelope();
+  }
+  now.results = GetResultsGeneration();
+  return now;
+}
+
+int TExtConcreteBeamData::Verify(TPostBeam& beam, TReferenceRule*)
+{
+  double rating = 0;
+  m_verifiedUnder = CurrentCase();
+  const int rated = beam.GetDesignRating(rating);
+  if (!rated) {
+    m_rating = -1;
+    SetState(kStateToVerify);
+    m_ownState = true;
+    return 0;
+  }
+  m_rating = rating;
+  // A rating of 1 is the limit itself, whatever rounding left.
+  const bool holds = rating <= 1 + 1e-9;
+  SetState(!holds ? kStateFailed : rated == 2 ? kStateVerifiedWithWarnings : kStateVerified);
+  m_ownState = true;
+  return holds ? 1 : 0;
+}
+
+int TExtConcreteBeamData::Refresh(TPostBeam& beam)
+{
+  TReferenceRule* code = beam.GetCurrentDesignCode();
+  const int state = GetState();
+  const bool due = state == kStateToVerify || state == kStateVerifying ||
+                   (m_ownState && !(m_verifiedUnder == CurrentCase()));
+  // Nothing could be rated under this case and these results: not again.
+  const bool tried = m_ownState && state == kStateToVerify && m_verifiedUnder == CurrentCase();
+  if (!code || beam.GetExtBeamData(code) != this || !due || tried)
+    return 0;
+  SetState(kStateVerifying);
+  if (!CanVerify(beam, code)) {
+    m_verifiedUnder = CurrentCase();
+    SetState(kStateNotVerifiable);
+    m_ownState = true;
+    return 1;
+  }
+  Verify(beam, code);
+  return 1;
 }
 
 int TExtConcreteBeamData::SetRebarMarkers(const TPostBeam& beam, int pillar)

@@ -67,6 +67,7 @@ public:
   // State 0 (flags kept), then each result record resets: their count.
   virtual int ResetResults();
   virtual void GetStateText(std::string& text) const;
+  // Brings what the record shows of the beam up to date: 1 when it did.
   virtual int Refresh(TPostBeam& beam);
 
   int GetState() const { return m_state & 0xFF; }
@@ -160,6 +161,25 @@ public:
   // An enabled beam of element type 3, 4 or 6 with a section; otherwise
   // flag 0x400, or 0x100 when the beam is not enabled.
   int CanVerify(TPostBeam& beam, TReferenceRule* code) override;
+  // The member's state from its rating under the current case
+  // (`TPostBeam::GetDesignRating`): "Verificato" up to 1 ("Verificato
+  // (*avvisi)" when a check was left out), "Non verificato" above; "Da
+  // verificare" while it cannot be rated (no forces). Whether it holds.
+  int Verify(TPostBeam& beam, TReferenceRule* code) override;
+  // A state set from outside (a design code's own verification) stays
+  // until it is reset.
+  void SetState(int state) override
+  {
+    TExtBeamData::SetState(state);
+    m_ownState = false;
+  }
+  // The record of the beam's current code verifies the beam again when it
+  // is to be verified, or when the state it set itself was set under
+  // another case or other results: 1 when it did. Records of other codes
+  // wait for theirs.
+  int Refresh(TPostBeam& beam) override;
+  // The rating the state was set from; -1 before any.
+  double GetRating() const { return m_rating; }
 
   // Whether a load case takes part in the pre-dimensioning.
   virtual int TakesLoadCase(int loadCase)
@@ -218,6 +238,17 @@ private:
   std::array<std::vector<double>, 2> m_transverse;
   std::array<double, 2> m_smallest{};
   double m_referenceAngle = 0.0;
+  // The case and results the state was set under.
+  struct SVerifiedUnder {
+    const void* model = nullptr;
+    int kind = -1, index = -1, envelope = -1;
+    unsigned results = 0;
+    bool operator==(const SVerifiedUnder&) const = default;
+  };
+  static SVerifiedUnder CurrentCase();
+  SVerifiedUnder m_verifiedUnder;
+  double m_rating = -1;
+  bool m_ownState = false;
 };
 
 // The text of a state: "Verifica in corso" for 1 and any unknown state.

@@ -109,6 +109,9 @@ public:
   // them): +1 the same, -1 the opposite, 0 not known, where a design takes
   // the worse side.
   virtual int GetDesignMomentSense() const { return 1; }
+  // Whether its results give the beams' shears: without them the shear
+  // cannot be checked, nor the moments followed between stations.
+  virtual int GivesBeamShears() const { return 1; }
   // One force component (ids 5-10, in record order) at x for a load case:
   // the base takes it from ReadBeamValuesAt.
   virtual int GetBeamValueAt(const TBeam& beam, const TElementValue& component, double x, double& value);
@@ -127,6 +130,16 @@ public:
                                double& largest)
   {
     (void)beam, (void)component, (void)x, (void)smallest, (void)largest;
+    return 0;
+  }
+  // The largest and the smallest value over the current envelope's force
+  // records at x of the sum of each force times its weight (the six in
+  // record order): each case's forces at x by their law, combined as the
+  // envelope combines its cases. 0 when the filter has no envelope.
+  virtual int GetEnvelopeBounds(const TBeam& beam, double x, const double weights[6], double& largest,
+                                double& smallest)
+  {
+    (void)beam, (void)x, (void)weights, (void)largest, (void)smallest;
     return 0;
   }
   // The six forces at x of every case of the current plain envelope; the

@@ -258,8 +258,23 @@ int TModelFem::Update()
   return m_cases ? m_cases->Refresh() : 0;
 }
 
+namespace {
+unsigned g_resultsGeneration = 0;
+}
+
+unsigned GetResultsGeneration()
+{
+  return g_resultsGeneration;
+}
+
+void NoteResultsChanged()
+{
+  ++g_resultsGeneration;
+}
+
 void TModelFem::ResultsChanged()
 {
+  NoteResultsChanged();
   for (auto& manager : m_resultManagers)
     if (manager)
       manager->Update();

@@ -167,5 +167,9 @@ protected:
 
 TModelFem* GetCurrentModelFem();
 void SetCurrentModelFem(TModelFem* model);
+// Counts the changes of results that what was worked out from them must
+// follow: another result file, other envelopes.
+unsigned GetResultsGeneration();
+void NoteResultsChanged();
 TFilterFem* GetCurrentFilterFem();
 void SetCurrentFilterFem(TFilterFem* filter);

@@ -68,8 +68,12 @@ void SetSectionScopeHooks(TSectionScopeOpen open, TSectionScopeClose close)
 int GetPostBeamState(TBeam& beam)
 {
   auto* post = dynamic_cast<TPostBeam*>(&beam);
-  const TExtBeamData* record = post ? post->GetExtBeamData() : nullptr;
-  return record ? record->GetState() : -1;
+  TExtBeamData* record = post ? post->GetExtBeamData() : nullptr;
+  if (!record)
+    return -1;
+  // The state shown is that of the case shown.
+  record->Refresh(*post);
+  return record->GetState();
 }
 
 int MapComponentToLocal(const TPostBeam& beam, int component, int* sign)

@@ -164,6 +164,16 @@ public:
   int GetHalfSectionKind() const { return int(unsigned(m_halfSection) >> 24); }
   int GetHalfSectionWord() const { return m_halfSection; }
   virtual TReferenceRule* GetCurrentDesignCode() const;
+  // The member's rating by its design code under the current case: the
+  // largest ratio of what acts to what the member resists (1 at the
+  // limit). 0 when the member cannot be rated (none can here), 2 when a
+  // check was left out for want of results (shears the results do not
+  // give).
+  virtual int GetDesignRating(double& rating)
+  {
+    rating = 0;
+    return 0;
+  }
 
   // The record of the code (the current one when null); null when none.
   TExtBeamData* GetExtBeamData(const TReferenceRule* code = nullptr) const;

@@ -932,10 +932,25 @@ int TFilterSt7::OpenResults(int type)
   m_resultFile.secondaryCases = secondary;
   m_resultFile.fileTime = m_resultFileTime = TimeOrZero(file);
   m_resultFile.secondFileTime = m_spectralFileTime = TimeOrZero(spectral);
+  m_shearsGiven = false;
   m_momentSense = VoteMomentSense();
+  const bool italian = Platform::GetTraceLanguage() == Platform::ELanguage::Italian;
   if (m_momentSense == 0 && GetModel() && !GetModel()->GetBeams().empty())
-    PrintMessage("\r\nIl verso dei momenti delle beam non si ricava dai risultati: le verifiche prendono "
-                 "il lato pi\u00f9 sfavorevole");
+    PrintMessage(italian ? "\r\nIl verso dei momenti delle beam non si ricava dai risultati: le verifiche "
+                           "prendono il lato pi\u00f9 sfavorevole"
+                         : "\r\nThe sense of the beams' moments cannot be told from the results: the checks "
+                           "take the worse side");
+  // Without shears the moments between the file's stations cannot follow
+  // the loads.
+  if (!m_shearsGiven && GetModel() && !GetModel()->GetBeams().empty())
+    PrintMessage(italian
+                     ? "\r\nIl file dei risultati non d\u00e0 i tagli delle beam: il taglio non si "
+                       "verifica (le travi che reggono la flessione sono \"Verificato (*avvisi)\"), tra le "
+                       "sue stazioni i momenti sono interpolati linearmente e i diagrammi ne mostrano i soli "
+                       "valori"
+                     : "\r\nThe result file gives no beam shears: the shear is not checked (beams that bear "
+                       "the bending read \"Verificato (*avvisi)\"), between its stations the moments are "
+                       "interpolated linearly and the diagrams show its stations' values alone");
   if (TModelFem* model = GetModel())
     model->ResultsChanged();
   return 1;
@@ -964,6 +979,9 @@ int TFilterSt7::VoteMomentSense()
         with += sign > 0;
         against += sign < 0;
       }
+      for (int i = 0; i < stations && !m_shearsGiven; ++i)
+        m_shearsGiven =
+            g_stationValues[6 * i + MapResultType(0)] != 0 || g_stationValues[6 * i + MapResultType(2)] != 0;
     }
   }
   return with > against ? 1 : against > with ? -1 : 0;
@@ -1168,8 +1186,12 @@ int TFilterSt7::ReadBeamResults(TBeam* beam, int quantity, int* count, double* p
   int kind = -1, index = -1;
   if (beam == nullptr || !GetCurrentCase(kind, index))
     return 0;
-  if (kind == 1 || kind == 2)
-    return ReadEnvelopeStations(*beam, kMaxStations, count, positions, values, secondValues);
+  if (kind == 1 || kind == 2) {
+    if (!ReadEnvelopeStations(*beam, kMaxStations, count, positions, values, secondValues, quantity))
+      return 0;
+    AddStationsBetween(*beam, kind == 2, count, positions, values, secondValues);
+    return 1;
+  }
   if (kind != 0)
     return 0;
   int columns = 0;
@@ -1181,8 +1203,72 @@ int TFilterSt7::ReadBeamResults(TBeam* beam, int quantity, int* count, double* p
                 Platform::MB_OK);
     return 0;
   }
+  AddStationsBetween(*beam, false, count, positions, values, nullptr);
   if (secondValues)
     std::copy(values, values + 6 * *count, secondValues);
+  return 1;
+}
+
+// The file's stations are few (the vendor's own, four on a span): a
+// diagram drawn through them alone cuts a moment's peak between them. Where
+// the file gives the shears, stations are added between its own, at which
+// the moments follow the loads: each record's by the law of its shears, an
+// envelope's bounds as the envelope makes them between stations (the other
+// forces by the straight line). Without shears the file's stations stay as
+// they are, and the output has said so.
+void TFilterSt7::AddStationsBetween(const TBeam& beam, bool envelope, int* count, double* positions,
+                                    double* values, double* secondValues)
+{
+  const int n = *count;
+  if (!m_shearsGiven || n < 2)
+    return;
+  const int parts = std::min(8, (kMaxStations - 1) / (n - 1));
+  const TBeamQuantityLookup lookup = GetBeamQuantityLookup();
+  if (parts < 2 || (envelope && !lookup))
+    return;
+  std::vector<double> at, upper, lower;
+  for (int i = 0; i < n; ++i) {
+    for (int j = 1; i > 0 && j < parts && positions[i] > positions[i - 1]; ++j) {
+      const double t = double(j) / parts, x = positions[i - 1] + t * (positions[i] - positions[i - 1]);
+      double hi[6], lo[6];
+      for (int c = 0; c < 6; ++c) {
+        const double a = values[6 * (i - 1) + c], b = values[6 * i + c];
+        hi[c] = lo[c] = a + (b - a) * t;
+        if (!envelope && (c == 1 || c == 3))
+          hi[c] = lo[c] = MomentBetweenStations(positions, values, n, i, c, c - 1, m_momentSense, t);
+        if (envelope && lookup(c))
+          m_envelopes.GetEnvelopeValue(beam, *lookup(c), x, &hi[c], &lo[c]);
+        else if (secondValues) {
+          const double la = secondValues[6 * (i - 1) + c], lb = secondValues[6 * i + c];
+          lo[c] = envelope ? la + (lb - la) * t : hi[c];
+        }
+      }
+      at.push_back(x);
+      upper.insert(upper.end(), hi, hi + 6);
+      lower.insert(lower.end(), lo, lo + 6);
+    }
+    at.push_back(positions[i]);
+    upper.insert(upper.end(), values + 6 * i, values + 6 * i + 6);
+    const double* own = secondValues ? secondValues : values;
+    lower.insert(lower.end(), own + 6 * i, own + 6 * i + 6);
+  }
+  *count = int(at.size());
+  std::copy(at.begin(), at.end(), positions);
+  std::copy(upper.begin(), upper.end(), values);
+  if (secondValues)
+    std::copy(lower.begin(), lower.end(), secondValues);
+}
+
+int TFilterSt7::GetEnvelopeValue(const TBeam& beam, const TElementValue& component, double x,
+                                 double& smallest, double& largest)
+{
+  const int k = component.m_id - 5;
+  if (CurrentCombination() == nullptr || k < 0 || k > 5)
+    return m_envelopes.GetEnvelopeValue(beam, component, x, &largest, &smallest);
+  double values[6] = {};
+  if (!ReadCombinationValuesAt(beam, x, values))
+    return 0;
+  smallest = largest = values[k];
   return 1;
 }
 

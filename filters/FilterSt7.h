@@ -186,11 +186,10 @@ public:
   // opposite of those a design reads.
   int GetMomentSense() const override { return m_momentSense; }
   int GetDesignMomentSense() const override { return m_momentSense; }
+  int GivesBeamShears() const override { return m_shearsGiven ? 1 : 0; }
+  // A combination's value is its cases' own summed with their factors.
   int GetEnvelopeValue(const TBeam& beam, const TElementValue& component, double x, double& smallest,
-                       double& largest) override
-  {
-    return m_envelopes.GetEnvelopeValue(beam, component, x, &largest, &smallest);
-  }
+                       double& largest) override;
 
   // The vendor's model slot of every call (1 once connected, 0 before).
   int GetModelId() const { return m_modelId; }
@@ -211,6 +210,10 @@ private:
   std::string ResultFile(int type) const;
   // The sense the stations of every beam in the primary cases agree on.
   int VoteMomentSense();
+  // Stations between the file's where its shears let the moments follow
+  // the loads (an envelope's bounds as the envelope gives them there).
+  void AddStationsBetween(const TBeam& beam, bool envelope, int* count, double* positions, double* values,
+                          double* secondValues);
 
   int m_installation = 0;
   std::string m_modelPath;
@@ -218,6 +221,10 @@ private:
   std::int64_t m_modelFileTime = 0;
   int m_modelId = 0;
   int m_momentSense = 0;
+  // Whether the result file gives the beams' shears (the stations of the
+  // first beams that vote hold some): without them the moments between its
+  // stations cannot follow the loads.
+  bool m_shearsGiven = false;
   std::int64_t m_resultFileTime = 0;
   std::int64_t m_spectralFileTime = 0;
   TUnitsType m_stressUnit;

@@ -734,7 +734,7 @@ int TFilterTarq::ReadBeamResults(TBeam* beam, int quantity, int* count, double* 
   if (beam == nullptr || !GetCurrentCase(kind, c))
     return 0;
   if (kind == 1 || kind == 2)
-    return ReadEnvelopeStations(*beam, kMaxStations, count, positions, values, secondValues);
+    return ReadEnvelopeStations(*beam, kMaxStations, count, positions, values, secondValues, quantity);
   if (kind != 0)
     return 0;
   int perStation = 0;

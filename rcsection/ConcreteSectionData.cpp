@@ -22,6 +22,13 @@ THangerFrameQuery g_frameQuery = &StirrupZoneFrame;
 
 } // namespace
 
+bool IsMomentAcross(const double* forces, const T2DPoint& plane)
+{
+  const double along = forces[FORCE_M1] * plane.x + forces[FORCE_M2] * plane.y;
+  const double across = forces[FORCE_M2] * plane.x - forces[FORCE_M1] * plane.y;
+  return std::fabs(across) > 1e-4 * std::fabs(along);
+}
+
 int GetLastConcreteIndex()
 {
   return g_lastConcrete;
@@ -182,13 +189,11 @@ int TXS_ConcreteData::GetExtremeValues(const double* forces, double* concrete, d
     data->ConfigureSolver(solver);
   // The bars on the line of the design plane stand for a record that bends
   // the section in that plane alone; a moment across it bends them where
-  // they are, with their own lever arms.
-  if (Beam() && solver.UsesReferenceDirection()) {
-    const T2DPoint& plane = solver.GetReferenceDirection();
-    const double along = forces[FORCE_M1] * plane.x + forces[FORCE_M2] * plane.y;
-    const double across = forces[FORCE_M2] * plane.x - forces[FORCE_M1] * plane.y;
-    if (std::fabs(across) > 1e-4 * std::fabs(along))
-      solver.SetReferenceDirection(false, plane);
+  // they are, with their own lever arms, and the concrete of its own
+  // outline: an L-shaped beam is no longer the T it is restrained as.
+  if (Beam() && Beam()->GetMemberType() != 2 && IsMomentAcross(forces, Beam()->GetSectionPlane())) {
+    solver.SetReferenceDirection(false, Beam()->GetSectionPlane());
+    solver.SetDrawnOutline(true);
   }
   double v[4];
   T2DPoint points[4];

@@ -17,6 +17,11 @@ class TSectionSolver;
 // (axis 2); a positive moment compresses the side its axis points to.
 enum { FORCE_M1 = 1, FORCE_M2 = 3, FORCE_N = 4 };
 
+// Whether a record's moments (in the layout above) bend the section across
+// a plane (a unit direction in section coordinates) as well: the moment
+// across it more than 1e-4 of the one along it.
+bool IsMomentAcross(const double* forces, const T2DPoint& plane);
+
 // What the check asks of the beam under verification.
 class IConcreteCheckBeam {
 public:

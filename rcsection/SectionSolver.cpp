@@ -162,6 +162,7 @@ void TSectionSolver::Assign(const TSectionSolver& o)
   m_concreteLaw = o.m_concreteLaw;
   m_steelLaw = o.m_steelLaw;
   m_useReference = o.m_useReference;
+  m_drawnOutline = o.m_drawnOutline;
   m_referenceAxis = o.m_referenceAxis;
   m_mesh = o.m_mesh;
   m_faceWeights = o.m_faceWeights;
@@ -188,7 +189,9 @@ T2DPoint TSectionSolver::RodPoint(const SRodPosition& rod) const
 
 const TPolygonArray* TSectionSolver::Polygons() const
 {
-  return m_region ? m_region->GetPolygonArray() : nullptr;
+  if (!m_region)
+    return nullptr;
+  return m_drawnOutline ? m_region->GetOutline() : m_region->GetPolygonArray();
 }
 
 // ---------------------------------------------------------------- properties

@@ -38,6 +38,10 @@ public:
   // direction (a unit vector).
   bool UsesReferenceDirection() const { return m_useReference; }
   const T2DPoint& GetReferenceDirection() const { return m_referenceAxis; }
+  // The concrete integrated over the region's drawn outline rather than
+  // the outline it integrates its own properties over (an L-shaped beam's
+  // is the T of the same size).
+  void SetDrawnOutline(bool use) { m_drawnOutline = use; }
   void ClearReinforcement();
   void SetRegion(TRegion* region) { m_region = region; }
   void SetReinforcement(TRodArray* rods) { m_rods = rods; }
@@ -110,6 +114,7 @@ private:
   double m_fcd = 0.0, m_fyd = 0.0, m_es = 0.0;
   double m_rodAx = 0.0, m_rodAy = 0.0, m_rodA0 = 0.0;
   bool m_useReference = false;
+  bool m_drawnOutline = false;
   T2DPoint m_referenceAxis{1.0, 0.0}; // unit X axis of the reference frame, origin (0, 0)
   std::vector<std::vector<double>> m_vertexValues;
   TRodArray* m_rods = nullptr;

@@ -49,7 +49,8 @@ double ChordWidth(const TPolygonArray& outline, const T2DPoint& u, double level)
 
 } // namespace
 
-int MeasureShearSection(TConcreteSection& section, const T2DPoint& u, SShearSection& out)
+int MeasureShearSection(TConcreteSection& section, const T2DPoint& u, SShearSection& out,
+                        int stirrupDirection)
 {
   out = SShearSection();
   TRegion* region = section.GetRegion();
@@ -106,7 +107,7 @@ int MeasureShearSection(TConcreteSection& section, const T2DPoint& u, SShearSect
       out.asl += rod.multiplier * rod.GetNominalArea() / 1e6;
   for (IStirrupGroup* group : section.GetStirrupGroups())
     if (group && !group->IsExcluded())
-      out.aswPerLength += group->GetShearAreaPerLength(0);
+      out.aswPerLength += group->GetShearAreaPerLength(stirrupDirection);
   return 1;
 }
 
@@ -195,6 +196,29 @@ int TXS_ShearChecker::GetShearPairs(int, double pairA[2], double pairB[2])
   const double toBase = GetBaseUnitInverse(uqForce);
   for (double* v : {&pairA[0], &pairA[1], &pairB[0], &pairB[1]})
     *v *= toBase;
+  return 1;
+}
+
+int TXS_ShearChecker::GetShearResistanceIn(const T2DPoint& direction, int side, int stirrupDirection,
+                                           double& resistance)
+{
+  resistance = 0;
+  TConcreteSection* section = GetSection();
+  if (!section || !GetConcrete() || !GetReinforcement())
+    return 0;
+  bool measured = false;
+  double least = DBL_MAX;
+  for (const double s : {1.0, -1.0}) {
+    SShearSection cut;
+    double a[2] = {}, b[2] = {};
+    if (side * s < 0 || !MeasureShearSection(*section, ScaleVector2D(s, direction), cut, stirrupDirection))
+      continue;
+    measured = true;
+    least = std::min(least, ComputePairs(cut, a, b) ? std::max({0.0, a[0], b[0]}) : 0.0);
+  }
+  if (!measured)
+    return 0;
+  resistance = least * GetBaseUnitInverse(uqForce);
   return 1;
 }
 

@@ -19,8 +19,11 @@ struct SShearSection {
 
 // Depth direction (unit) of the plane: y of the section grows towards the
 // compressed face. 0 when the section has no outline, or no bar in the
-// half away from the compressed face.
-int MeasureShearSection(TConcreteSection& section, const T2DPoint& direction, SShearSection& out);
+// half away from the compressed face. The stirrups count with their legs
+// across direction 0 of the groups (the design plane's), or 1 for a plane
+// across it.
+int MeasureShearSection(TConcreteSection& section, const T2DPoint& direction, SShearSection& out,
+                        int stirrupDirection = 0);
 
 // EN 1992-1-1 6.2. fck in MPa, gammaC the concrete's factor, fcd = 0.85 fck
 // / gammaC, fywd the stirrups' design yield stress.
@@ -59,6 +62,12 @@ public:
   void SetIndex(int index) override { m_index = index; }
   int GetIndex() const { return m_index; }
   int GetShearPairs(int spare, double pairA[2], double pairB[2]) override;
+  // What the section resists (the larger of the stirrups' and the
+  // concrete's resistance, base units) to shear in the plane of the unit
+  // direction, the compressed face on the side `side` (1 the side the
+  // direction points to, -1 the other, 0 the lesser of both), the stirrups'
+  // legs of direction 0 or 1: 0 when the plane cannot be measured.
+  int GetShearResistanceIn(const T2DPoint& direction, int side, int stirrupDirection, double& resistance);
   // The section as the last query measured it.
   const SShearSection& GetShearSection() const { return m_shear; }
 

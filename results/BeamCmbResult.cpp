@@ -192,7 +192,13 @@ double TBeamCmbResult::GetValueAt(const TElementValue& component, double x, int 
 int TBeamCmbResult::GetValueRangeAt(const TElementValue& component, double x, int caseNumber, double& lower,
                                     double& upper) const
 {
-  const int c = ColumnOf(component);
+  return GetColumnRangeAt(ColumnOf(component), x, caseNumber, lower, upper);
+}
+
+int TBeamCmbResult::GetColumnRangeAt(int c, double x, int caseNumber, double& lower, double& upper) const
+{
+  if (c < 0 || c > 5)
+    return 0;
   const int index = caseNumber - 1;
   const std::vector<double>* slot = Slot(index);
   bool exact = false;

@@ -45,6 +45,8 @@ public:
   // 0 when there is no value.
   int GetValueRangeAt(const TElementValue& component, double x, int caseNumber, double& lower,
                       double& upper) const;
+  // The same by column of the six-value record (0 to 5).
+  int GetColumnRangeAt(int column, double x, int caseNumber, double& lower, double& upper) const;
   void GetValuesAt(double x, int caseNumber, double out[6]) const;
   // Slots caseIndex and caseIndex + 1 (from 0): the envelope maximum and
   // minimum when caseIndex is the number of load cases. 1 when both held

@@ -867,6 +867,43 @@ int TBeamEnvelopeManager::GetEnvelopeValue(const TBeam& beam, const TElementValu
   return record->GetPairAt(component, x, L, max, min);
 }
 
+int TBeamEnvelopeManager::GetEnvelopeBoundsOf(const TBeam& beam, double x, const double weights[6],
+                                              double* max, double* min)
+{
+  const TCombiManager* cases = m_model ? m_model->GetLoadCaseManager(1) : nullptr;
+  TBeamCmbResult* record = nullptr;
+  if (!cases || cases->GetCurrentKind() != 2 ||
+      !GetBeamRecord(cases->GetCurrentEnvelope(), beam.GetNumber(), &record))
+    return 0;
+  const TEnvelopeCase* envelope = cases->GetEnvelope(cases->GetCurrentEnvelope());
+  std::vector<int> contributing;
+  for (int m = 0; envelope && m < cases->GetLoadCaseCount(); ++m)
+    if (record->HasCase(m) && ItemOf(*envelope, m))
+      contributing.push_back(m);
+  if (contributing.empty())
+    return 0;
+  bool read = true;
+  std::vector<double> gmax, gmin;
+  CombineValue(
+      *envelope, envelope->m_mode != 0, contributing,
+      [&](int m, double& lower, double& upper) {
+        lower = upper = 0;
+        for (int k = 0; k < 6; ++k) {
+          double a = 0, b = 0;
+          if (weights[k] == 0)
+            continue;
+          if (!record->GetColumnRangeAt(k, x, m + 1, a, b)) {
+            read = false;
+            continue;
+          }
+          lower += std::min(weights[k] * a, weights[k] * b);
+          upper += std::max(weights[k] * a, weights[k] * b);
+        }
+      },
+      gmax, gmin, *max, *min);
+  return read ? 1 : 0;
+}
+
 int TBeamEnvelopeManager::GetExtremeValue(const TBeam& beam, const TElementValue& component, int wantMax,
                                           double* value, double* position)
 {

@@ -53,6 +53,11 @@ public:
 
   // Maximum and minimum of the component at x under the current envelope.
   int GetEnvelopeValue(const TBeam& beam, const TElementValue& component, double x, double* max, double* min);
+  // The largest and smallest over the current envelope's records at x of
+  // the sum of the six forces times their weights: each contributing case's
+  // sum at x (its moments by their law, either law where its stations
+  // cannot tell), combined as the envelope's maximum and minimum are.
+  int GetEnvelopeBoundsOf(const TBeam& beam, double x, const double weights[6], double* max, double* min);
   // The six values at x of every case of the current plain envelope.
   int GetEnvelopeValuesAt(const TBeam& beam, double x, std::vector<TSixValues>& values);
   // The combinations giving the maximum (0, 1) and minimum (2, 3) of the

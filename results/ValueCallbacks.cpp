@@ -384,19 +384,24 @@ int BeamStressValue(TBeamValue* c, TBeam& beam, int* count, const CFemViewSettin
   const double lengthFactor = GetDisplayUnitFactor(0);
   const double step = beam.GetLength() / n;
   auto& b = GetResultBuffers();
+  // An envelope's stresses range over its records: the largest and the
+  // smallest both.
+  const bool range = CurrentCaseKind() == 2;
   for (int i = 0; i <= n; ++i) {
     const double x = i * step;
     T2DPoint point;
-    double value = 0;
-    if (beam.VerifySectionComponentAt(c->m_name, 1, x, point, value) != 0)
+    double value = 0, smallest = 0;
+    if (beam.VerifySectionComponentAt(c->m_name, 1, x, point, value) != 0 ||
+        (range && beam.VerifySectionComponentAt(c->m_name, 0, x, point, smallest) != 0))
       return 0;
     b.upper[i] = scale * value * sign;
     // One curve: the lower copy keeps an earlier component's values out.
-    b.lower[i] = b.upper[i];
+    b.lower[i] = range ? scale * smallest * sign : b.upper[i];
     b.stations[i] = x * lengthFactor;
   }
   *count = n + 1;
-  return (style.BeamDisplayMode == 1 ? rfGradedLine : rfDiagram) | Verify(style.verification);
+  return (style.BeamDisplayMode == 1 ? rfGradedLine : rfDiagram) | (range ? rfBothCurves : 0) |
+         Verify(style.verification);
 }
 
 int BeamStressRange(TBeamValue* c, TBeam& beam, double* max, double* min)

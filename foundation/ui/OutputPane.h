@@ -18,6 +18,9 @@ public:
 
   // Trace output appends to the pane.
   void Trace(const std::string& text) override;
+  // The language of the window the pane belongs to (Italian unless set).
+  Platform::ELanguage GetLanguage() const override { return m_language; }
+  void SetLanguage(Platform::ELanguage language) { m_language = language; }
 
   wxTextCtrl* GetEditCtrl() const { return m_edit; }
   CCommandLineWnd* GetCommandLine() const { return m_commandLine; }
@@ -30,6 +33,7 @@ private:
   wxTextCtrl* m_edit;
   CCommandLineWnd* m_commandLine;
   TOutputText m_text;
+  Platform::ELanguage m_language = Platform::ELanguage::Italian;
 };
 
 // Appends to the pane, dropping its oldest lines when the text would pass

@@ -51,6 +51,11 @@ void Trace(const std::string& text)
     g_traceSink->Trace(text);
 }
 
+ELanguage GetTraceLanguage()
+{
+  return g_traceSink ? g_traceSink->GetLanguage() : ELanguage::Italian;
+}
+
 ViewNotificationSink* SetViewNotificationSink(ViewNotificationSink* sink)
 {
   ViewNotificationSink* previous = g_viewSink;

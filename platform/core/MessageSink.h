@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Files.h"
+
 namespace Platform {
 
 // Buttons, icons and answers of a message box, with the values the
@@ -36,6 +38,9 @@ class TraceSink {
 public:
   virtual ~TraceSink() = default;
   virtual void Trace(const std::string& text) = 0;
+  // The language of the window that shows the output: the program's own
+  // windows speak Italian unless they say otherwise.
+  virtual ELanguage GetLanguage() const { return ELanguage::Italian; }
 };
 
 // Notices that engine code addresses to the active view of the main
@@ -58,6 +63,9 @@ ViewNotificationSink* SetViewNotificationSink(ViewNotificationSink* sink);
 int ShowMessage(const std::string& text, unsigned type = MB_OK, const std::string& caption = {});
 // A line of trace output; dropped when no trace sink is installed.
 void Trace(const std::string& text);
+// The language trace output is read in: the installed sink's, Italian
+// without one.
+ELanguage GetTraceLanguage();
 void NotifyActiveView(unsigned message, void* object);
 
 // Records every message; answers `answer` (or the first button when 0).
@@ -76,7 +84,9 @@ public:
 class RecordingTraceSink : public TraceSink {
 public:
   void Trace(const std::string& text) override { lines.push_back(text); }
+  ELanguage GetLanguage() const override { return language; }
   std::vector<std::string> lines;
+  ELanguage language = ELanguage::Italian;
 };
 
 class RecordingViewNotificationSink : public ViewNotificationSink {

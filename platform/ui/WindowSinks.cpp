@@ -124,6 +124,12 @@ void WindowTraceSink::Trace(const std::string& text)
     pane->Trace(text);
 }
 
+ELanguage WindowTraceSink::GetLanguage() const
+{
+  const TraceSink* pane = QueryOutputPane();
+  return pane ? pane->GetLanguage() : TraceSink::GetLanguage();
+}
+
 void WxBusySink::BeginWaitCursor()
 {
   wxBeginBusyCursor();

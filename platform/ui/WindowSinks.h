@@ -25,6 +25,8 @@ class WindowTraceSink : public TraceSink {
 public:
   // To the output pane that the main window answers; dropped without one.
   void Trace(const std::string& text) override;
+  // The pane's language.
+  ELanguage GetLanguage() const override;
 };
 
 class WxBusySink : public BusySink {

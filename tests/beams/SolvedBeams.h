@@ -51,6 +51,9 @@ struct SSolverSection {
   double D = 0.5, B = 0.3, angle = kPi / 2;
   // A load of case 0 across the vertical plane, N/m along -Y.
   double sideways = 0;
+  // Case 0 down on every span and case 1 down and sideways on the first,
+  // N/m.
+  double down = kG, downQ = kQ, sidewaysQ = 0;
 };
 
 // The road the results come by: the program's own filter, or the outside
@@ -66,12 +69,14 @@ inline const char* RoadName(ERoad road)
 }
 
 // Each row of a table on every road: the in-house filter's, then the
-// outside solver's with its moments either way round, the road named after
-// the row.
-template <class Row, size_t N> std::vector<Row> OnEveryRoad(const Row (&rows)[N])
+// outside solver's with its moments either way round (and, when asked,
+// its file without shears), the road named after the row.
+template <class Row, size_t N>
+std::vector<Row> OnEveryRoad(const Row (&rows)[N], std::initializer_list<ERoad> roads = {
+                                                       ERoad::Tarq, ERoad::St7, ERoad::St7Reversed})
 {
   std::vector<Row> cases;
-  for (const ERoad road : {ERoad::Tarq, ERoad::St7, ERoad::St7Reversed})
+  for (const ERoad road : roads)
     for (Row row : rows) {
       if (road != ERoad::Tarq)
         row.what += std::string("_") + RoadName(road);
@@ -129,11 +134,15 @@ inline void BuildSpans(const std::vector<double>& spans, const SSolverSection& s
               0);
   };
   for (int e = 0; e < int(spans.size()); ++e) {
-    load(e, 0, kG);
+    if (shape.down != 0)
+      load(e, 0, shape.down);
     if (shape.sideways != 0)
       load(e, 0, shape.sideways, 1);
   }
-  load(0, 1, kQ);
+  if (shape.downQ != 0)
+    load(0, 1, shape.downQ);
+  if (shape.sidewaysQ != 0)
+    load(0, 1, shape.sidewaysQ, 1);
   ASSERT_EQ(ModelAPI_Save(scratch.c_str(), 0), 0);
   ASSERT_EQ(ModelAPI_Init(), 0);
   ASSERT_EQ(ModelAPI_Load(scratch.c_str(), 0), 0);
@@ -213,6 +222,8 @@ protected:
     // The model deletes the beams it read; the bars' part outlives it (a
     // beam lets go of its bars when it goes).
     m_model.reset();
+    m_filter = nullptr;
+    m_beams.clear();
     m_side.reset();
     m_profile.reset();
     m_rods.reset();

@@ -486,8 +486,10 @@ TEST_F(SolvedGoverningForces, RecordAcrossThePlaneTakesTheBarsWhereTheyAre)
 // What a beam's bending check takes for granted is written to the output
 // once for the beam, when its resisting moments are first drawn: nothing
 // for a rectangle at a quarter turn; for an L section (an angle 0.5 deep,
-// 0.3 wide, legs 0.1 thick) that it is checked restrained, its neutral
-// axis across the design plane.
+// 0.3 wide, legs 0.1 thick) what is solved: the angle free on its own
+// outline, its bars on the plane's line for a moment in the plane alone.
+// (The line said "checked restrained" before, which the angle never was:
+// its neutral axis turns with its outline.)
 TEST_F(SolvedGoverningForces, AssumptionsWrittenOnceForTheBeam)
 {
   RegisterResistanceComponents();
@@ -512,7 +514,8 @@ TEST_F(SolvedGoverningForces, AssumptionsWrittenOnceForTheBeam)
   m_beams[1]->GetProperty()->SetSection(section.get());
   const std::vector<std::string> written = lines(*m_beams[1]);
   ASSERT_EQ(written.size(), 1u);
-  EXPECT_NE(written[0].find("sezione a L verificata come vincolata"), std::string::npos) << written[0];
+  EXPECT_NE(written[0].find("sezione angolare verificata libera sul proprio contorno"), std::string::npos)
+      << written[0];
 }
 
 // Loads in both planes: the rectangle with a bar of 16 mm in each corner,

@@ -57,13 +57,14 @@ class StressInTheDesignSense : public SolvedStresses, public testing::WithParamI
 // both spans the middle support takes -35 kN m and the first span at 3 m
 // R x - g x^2 / 2 = 24.167 x 3 - 45 = 27.5 kN m sagging. Over the support
 // the envelope 1.35 G + 1.5 Q (Q 15 kN/m on the first span) runs from -35
-// x 1.35 - 40.5 x 1.5 = -108 to -35 kN m (1.0 G alone); its record holds
-// each local component's largest value: -35 where the local moment is the
-// vertical one as it stands, -108 where it is the vertical one turned. The
-// section's elastic stresses are M / W with W = b h^2 / 6 (0.0125 m3
-// standing, 0.0075 lying): tension (positive) on the bottom face under
-// sagging, on the top face under hogging, at every turn and on every road,
-// whichever sense the solver gives its moments in.
+// x 1.35 - 40.5 x 1.5 = -108 to -35 kN m (1.0 G alone); its stresses are
+// those of its worst record, -108, at every turn (this test held -35 where
+// the local moment is the vertical one as it stands: the record of each
+// component's largest value, which no combination is). The section's
+// elastic stresses are M / W with W = b h^2 / 6 (0.0125 m3 standing,
+// 0.0075 lying): tension (positive) on the bottom face under sagging, on
+// the top face under hogging, at every turn and on every road, whichever
+// sense the solver gives its moments in.
 TEST_P(StressInTheDesignSense, TensionOnTheSideTheMomentStretches)
 {
   const SStressCase& t = GetParam();
@@ -77,8 +78,7 @@ TEST_P(StressInTheDesignSense, TensionOnTheSideTheMomentStretches)
     const char* what;
     int kind, beam;
     double x, moment;
-  } places[] = {{"G in span", 0, 0, 3.0, 27.5e3},
-                {"envelope over the support", 2, 1, 0.0, t.sign > 0 ? -35e3 : -108e3}};
+  } places[] = {{"G in span", 0, 0, 3.0, 27.5e3}, {"envelope over the support", 2, 1, 0.0, -108e3}};
   for (const auto& p : places) {
     SCOPED_TRACE(p.what);
     m_cases->SetCurrentKind(p.kind);
@@ -121,10 +121,13 @@ INSTANTIATE_TEST_SUITE_P(Turns, StressInTheDesignSense, testing::ValuesIn(Stress
 // The outside solver's files without shears: the sense of its moments
 // cannot be told, and the stresses are read both ways, the worse kept.
 // Standing upright, over the support the envelope's moments run from -108
-// to -35 kN m (above): read as given its record's -35 puts 35 / W of
-// tension on the top face, read turned the moments run from 35 to 108 and
-// 108 / W lands on the bottom face; the larger is kept. In span under G
-// alone either way gives 27.5 / W, in tension and in compression.
+// to -35 kN m (above): read as given, 108 / W of tension on the top face
+// and of compression on the bottom one; read turned, the moments run from
+// 35 to 108 and 108 / W stretches the bottom face and compresses the top
+// one. Either reading gives 108 / W; the first corner of the outline that
+// reaches it is kept, on the bottom face (the smallest's face is either).
+// In span under G alone either way gives 27.5 / W, in tension and in
+// compression.
 TEST_F(SolvedStresses, UntoldMomentSenseKeepsTheWorseReading)
 {
   SolveAndDesign({6.0, 4.0}, UnequalBars(), {}, ERoad::St7WithoutShears);
@@ -139,7 +142,7 @@ TEST_F(SolvedStresses, UntoldMomentSenseKeepsTheWorseReading)
   EXPECT_NEAR(point.y, -0.25, 1e-9) << "the bottom face";
   Extreme(*m_beams[1], 0.0, 0, value, point);
   EXPECT_NEAR(value, -108e3 / w, 1e-5 * 108e3 / w);
-  EXPECT_NEAR(point.y, 0.25, 1e-9) << "the top face";
+  EXPECT_NEAR(std::fabs(point.y), 0.25, 1e-9) << "a face";
   ASSERT_EQ(m_beams[1]->VerifySectionAt("Sigma p.f.", 0.0, T2DPoint(0, -0.25), value), 0);
   EXPECT_NEAR(value, 108e3 / w, 1e-5 * 108e3 / w);
 

@@ -61,6 +61,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
       frame.filter->GetCombinationValues(beam, *TBeamValue::Get(8), 2.5, out);
       std::vector<std::array<double, 6>> values;
       frame.filter->GetEnvelopeValuesAt(beam, 0.5, values);
+      // The bounds of a sum of the forces over the envelope's records, as
+      // the stress diagrams ask them between stations and at one.
+      const double weights[6] = {1, -2, 3, -4, 5, -6};
+      for (const double x : {0.0, 1.25})
+        frame.filter->GetEnvelopeBounds(beam, x, weights, upper, lower);
     }
   }
   // As envelope 0's index file beside a sound data file of one envelope.

@@ -95,6 +95,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     int stations = 0;
     s.filter.ReadBeamResults(beam, 0, &stations, positions, beamValues, second);
     s.filter.ReadBeamValuesAt(*beam, 1.0, values);
+    // A combination's stations are its cases', summed.
+    if (cases->GetLoadCaseCount() > 0) {
+      if (cases->GetCombinationCount() == 0) {
+        auto combination = std::make_unique<TCombiCase>();
+        combination->m_items = {{1.5, 0}};
+        cases->AddCombination("1.5", std::move(combination));
+      }
+      cases->SetCurrentKind(1);
+      cases->SetCurrentIndex(cases->GetCombinationCount() - 1);
+      s.filter.ReadBeamResults(beam, 0, &stations, positions, beamValues, second);
+      cases->SetCurrentKind(0);
+      cases->SetCurrentIndex(0);
+    }
     double value = 0, position = 0;
     s.filter.ReadBeamForces(*beam, 1, 1, value, position);
     FuzzCheck::Require(s.filter.IsResultFileOpen() == 1);
