@@ -113,7 +113,7 @@ endfunction()
 # mirandel_test(<name> DEPENDS <targets...> [LABELS <labels>] [SOURCES ...])
 # One GoogleTest executable for a test folder.
 function(mirandel_test name)
-  cmake_parse_arguments(ARG "" "" "DEPENDS;LABELS;SOURCES" ${ARGN})
+  cmake_parse_arguments(ARG "" "SHARDS" "DEPENDS;LABELS;SOURCES" ${ARGN})
   if(ARG_SOURCES)
     set(sources ${ARG_SOURCES})
   else()
@@ -131,15 +131,32 @@ function(mirandel_test name)
     set(labels ${ARG_LABELS})
   endif()
   # One CTest test per executable: the cases run in one process, which is
-  # much cheaper under the sanitizers than a process per case.
-  add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
+  # much cheaper under the sanitizers than a process per case. A program
+  # whose cases take long under the sanitizers runs as SHARDS tests, each a
+  # share of its cases (Google Test's sharding), so that no one of them nears
+  # the time limit and ctest can run them side by side.
+  set(tests ${name})
+  if(ARG_SHARDS)
+    set(tests)
+    math(EXPR last "${ARG_SHARDS} - 1")
+    foreach(i RANGE ${last})
+      math(EXPR n "${i} + 1")
+      set(test ${name}_${n}_of_${ARG_SHARDS})
+      list(APPEND tests ${test})
+      add_test(NAME ${test} COMMAND ${name} --gtest_brief=1)
+      set_property(TEST ${test} PROPERTY ENVIRONMENT
+        GTEST_TOTAL_SHARDS=${ARG_SHARDS} GTEST_SHARD_INDEX=${i})
+    endforeach()
+  else()
+    add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
+  endif()
   set(properties LABELS "${labels}")
   if("gui" IN_LIST labels)
     list(APPEND properties RESOURCE_LOCK ${MIRANDEL_DISPLAY_LOCK})
   endif()
-  set_tests_properties(${name} PROPERTIES ${properties})
+  set_tests_properties(${tests} PROPERTIES ${properties})
   if("gui" IN_LIST labels)
-    set_property(TEST ${name} PROPERTY ENVIRONMENT ${MIRANDEL_GUI_TEST_ENVIRONMENT})
+    set_property(TEST ${tests} APPEND PROPERTY ENVIRONMENT ${MIRANDEL_GUI_TEST_ENVIRONMENT})
   endif()
 endfunction()
 

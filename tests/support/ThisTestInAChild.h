@@ -35,6 +35,10 @@ inline int RunThisTestInAChild(const std::vector<std::string>& variables)
   std::vector<std::string> environment;
   for (char** e = environ; *e != nullptr; ++e) {
     const std::string entry(*e);
+    // The child runs one test by name: a share of the cases (sharding) would
+    // leave it none.
+    if (entry.rfind("GTEST_TOTAL_SHARDS=", 0) == 0 || entry.rfind("GTEST_SHARD_INDEX=", 0) == 0)
+      continue;
     if (std::none_of(variables.begin(), variables.end(),
                      [&](const std::string& v) { return nameOf(v) == nameOf(entry); }))
       environment.push_back(entry);
