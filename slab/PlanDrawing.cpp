@@ -71,7 +71,7 @@ public:
   // coordinates), of the labels before it and of those already placed
   // (which it joins), inside the picture.
   void DrawClearOf(const std::vector<std::pair<T2DPoint, int>>& labels, const std::vector<T2DRect>& keepClear,
-                   std::vector<CRect>* placed)
+                   TLabelPlacer* placed)
   {
     CDC* device = m_dc.GetDC();
     TViewState* view = m_dc.GetViewState();
@@ -95,11 +95,8 @@ public:
       const CPoint p = view->WorldToWindow2D(at);
       requests.push_back({CPoint{p.x, p.y - size.cy}, size});
     }
-    if (placed)
-      avoid.insert(avoid.end(), placed->begin(), placed->end());
-    const std::vector<CRect> boxes = PlaceLabels(frame, avoid, requests);
-    if (placed)
-      placed->insert(placed->end(), boxes.begin(), boxes.end());
+    TLabelPlacer own;
+    const std::vector<CRect> boxes = (placed ? placed : &own)->Place(frame, requests, avoid);
     for (size_t i = 0; i < labels.size(); ++i) {
       const CRect& box = boxes[i];
       const SLabelRequest& asked = requests[i];

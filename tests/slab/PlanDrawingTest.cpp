@@ -374,7 +374,7 @@ TEST_F(PlanDrawing, DenseRackNumbersStayClearOfEachOther)
 // one rack covers a number of the other, nor a wheel's number beside them.
 TEST_F(PlanDrawing, NeighbouringLoadsNumbersStayClearOfEachOther)
 {
-  std::vector<CRect> placed;
+  TLabelPlacer placed;
   m_setting.Flags = TOrvnViewSetting::kLoadCases;
   m_setting.PlacedLabels = &placed;
   m_dc.calls.clear();
@@ -394,7 +394,7 @@ TEST_F(PlanDrawing, NeighbouringLoadsNumbersStayClearOfEachOther)
   m_setting.PlacedLabels = nullptr;
   const auto texts = m_dc.Of("Text");
   ASSERT_EQ(texts.size(), 25u);
-  EXPECT_EQ(placed.size(), 25u);
+  EXPECT_EQ(placed.Placed().size(), 25u);
   std::vector<CRect> boxes;
   for (const PlanCall& t : texts) {
     boxes.push_back(DrawnBox(t));
