@@ -31,6 +31,8 @@ constexpr double kSmallestDomePixels = 6;
 // Tyre footprints are drawn at least this many pixels across, so that the
 // wheels of a large slab stay in sight.
 constexpr double kSmallestFootprintPixels = 6;
+// The drawing context that only measures what is drawn.
+constexpr int kMeasuringContext = 3;
 
 double PixelSize(const TDoubleDC& dc)
 {
@@ -75,7 +77,9 @@ public:
   {
     CDC* device = m_dc.GetDC();
     TViewState* view = m_dc.GetViewState();
-    if (!device || !view) {
+    // A measure of the picture takes each number at its point: where a
+    // number is moved to lies inside the frame, which the measure sets.
+    if (!device || !view || m_dc.GetKind() == kMeasuringContext) {
       for (const auto& [at, number] : labels)
         Draw(at, number);
       return;

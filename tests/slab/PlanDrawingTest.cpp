@@ -32,6 +32,8 @@ public:
   using TDoubleDC::DrawCircle;
   using TDoubleDC::DrawLine;
 
+  int GetKind() const override { return kind; }
+
   void SetStyle(std::uint32_t colour, int lineType, int width) override
   {
     calls.push_back({"SetStyle", {double(colour), double(lineType), double(width)}, {}});
@@ -82,6 +84,7 @@ public:
     return out;
   }
   std::vector<PlanCall> calls;
+  int kind = 0; // 3 measures, as a window measures its drawing to fit it
 
 private:
   bool m_inStyle = false;
@@ -366,6 +369,26 @@ TEST_F(PlanDrawing, DenseRackNumbersStayClearOfEachOther)
     for (size_t i = 0; i < boxes.size(); ++i)
       for (size_t j = i + 1; j < boxes.size(); ++j)
         EXPECT_FALSE(BoxesOverlap(boxes[i], boxes[j])) << texts[i].text << " over " << texts[j].text;
+  }
+}
+
+// A window fits itself to what it draws by measuring it, pass after pass:
+// the measure takes every number at its bay, however crowded, and places
+// none (placing is the picture's work, once).
+TEST_F(PlanDrawing, AMeasureTakesEveryNumberAtItsBay)
+{
+  TOrvnRack rack;
+  rack.BayRows = 3;
+  rack.BayCols = 8;
+  rack.LegSpacingX = rack.LegSpacingY = 0.2;
+  rack.OriginX = rack.OriginY = -1;
+  rack.FirstLoadCase = 0;
+  m_dc.kind = 3;
+  const auto texts = NumbersOf(rack);
+  ASSERT_EQ(texts.size(), 24u);
+  for (const PlanCall& t : texts) {
+    const int k = std::stoi(t.text) - 1;
+    ExpectValues(t.v, {-1 + (k % 8 + 0.5) * 0.2, -1 + (k / 8 + 0.5) * 0.2});
   }
 }
 
