@@ -35,6 +35,7 @@
 #include <vector>
 
 #include "bench/slab/EC2SlabScene.h"
+#include "bench/slab/RackRows.h"
 #include "femodel/ModelFem.h"
 #include "femodel/Plate.h"
 #include "platform/core/MessageSink.h"
@@ -906,21 +907,8 @@ std::unique_ptr<TOrvnModel> RackWarehouse(const SRackLayout& layout)
   auto model = EC2Slab(layout.side);
   model->DeadLoad = 5000;
   model->LiveLoad = 0;
-  const double depth = 1.1, gap = 0.3, aisle = 3.0, bay = 2.7;
-  const double pitch = 2 * depth + gap + aisle;
-  const double y0 = -(layout.pairs * pitch - aisle) / 2;
-  const double x0 = -(layout.bays * bay + (layout.pairs - 1) * layout.stagger) / 2;
-  for (int pair = 0; pair < layout.pairs; ++pair)
-    for (int rack = 0; rack < 2; ++rack) {
-      auto r = std::make_unique<TOrvnRack>();
-      r->OriginX = x0 + pair * layout.stagger;
-      r->OriginY = y0 + pair * pitch + rack * (depth + gap);
-      r->LegSpacingX = bay, r->LegSpacingY = depth;
-      r->BayRows = 1, r->BayCols = layout.bays;
-      r->LegLoad = 20000;
-      r->LegSide = 0.2;
-      model->Loads[TOrvnModel::kRackList].push_back(std::move(r));
-    }
+  for (auto& rack : RackRows(layout.pairs, layout.bays, 2.7, layout.stagger))
+    model->Loads[TOrvnModel::kRackList].push_back(std::move(rack));
   return model;
 }
 
