@@ -80,6 +80,54 @@ TEST(LabelLayout, AFreeLabelStaysWhereItWasAsked)
   EXPECT_EQ(boxes[0].top, 40);
 }
 
+// A label that its place does not free moves to the nearest free place on
+// the grid of half its size, the higher and then the lefter of places as
+// near: where the pictures of small layouts put their labels, which they
+// keep (each box as left, top, right, bottom).
+TEST(LabelLayout, ACrowdedLabelTakesTheNearestFreePlace)
+{
+  const struct {
+    const char* what;
+    int gap;
+    std::vector<SLabelRequest> labels;
+    std::vector<CRect> boxes;
+  } cases[] = {
+      {"two on one point",
+       0,
+       {{{60, 40}, {60, 16}}, {{60, 40}, {60, 16}}},
+       {{30, 40, 90, 56}, {30, 24, 90, 40}}},
+      {"two on one point, 6 apart",
+       6,
+       {{{60, 40}, {60, 16}}, {{60, 40}, {60, 16}}},
+       {{30, 40, 90, 56}, {30, 16, 90, 32}}},
+      {"three on one point",
+       0,
+       {{{60, 40}, {40, 16}}, {{60, 40}, {40, 16}}, {{60, 40}, {40, 16}}},
+       {{40, 40, 80, 56}, {40, 24, 80, 40}, {40, 56, 80, 72}}},
+      {"on the legend", 0, {{{160, 20}, {40, 16}}}, {{100, 20, 140, 36}}},
+      {"off the right edge, over the legend", 0, {{{190, 10}, {60, 16}}}, {{140, 66, 200, 82}}},
+      {"three on the legend's corner",
+       0,
+       {{{150, 55}, {40, 16}}, {{150, 55}, {40, 16}}, {{150, 55}, {40, 16}}},
+       {{130, 63, 170, 79}, {110, 47, 150, 63}, {130, 79, 170, 95}}},
+      {"a row closer than its widths",
+       0,
+       {{{30, 40}, {24, 12}}, {{42, 40}, {24, 12}}, {{54, 40}, {24, 12}}, {{66, 40}, {24, 12}}},
+       {{18, 40, 42, 52}, {30, 28, 54, 40}, {42, 40, 66, 52}, {54, 28, 78, 40}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<CRect> boxes = PlaceLabels(kFrame, {kLegend}, c.labels, c.gap);
+    ASSERT_EQ(boxes.size(), c.boxes.size());
+    for (size_t i = 0; i < boxes.size(); ++i) {
+      EXPECT_EQ(boxes[i].left, c.boxes[i].left) << i;
+      EXPECT_EQ(boxes[i].top, c.boxes[i].top) << i;
+      EXPECT_EQ(boxes[i].right, c.boxes[i].right) << i;
+      EXPECT_EQ(boxes[i].bottom, c.boxes[i].bottom) << i;
+    }
+  }
+}
+
 // How far a box stands from where its label was asked, in its own widths
 // and heights along each axis.
 double SizesAway(const CRect& box, const SLabelRequest& label)
