@@ -164,8 +164,11 @@ class Window:
 
     def main(self):
         for top in self.tops():
-            if top is not None and top.get_name().startswith("Mirandel") and top.get_role_name() == "frame":
-                return top
+            try:
+                if top is not None and top.get_name().startswith("Mirandel") and top.get_role_name() == "frame":
+                    return top
+            except Exception:  # a window that closed after the listing
+                continue
         return None
 
     def button(self, name):
