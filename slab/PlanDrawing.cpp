@@ -31,6 +31,8 @@ constexpr double kSmallestDomePixels = 6;
 // Tyre footprints are drawn at least this many pixels across, so that the
 // wheels of a large slab stay in sight.
 constexpr double kSmallestFootprintPixels = 6;
+// The drawing context that only measures what is drawn.
+constexpr int kMeasuringContext = 3;
 
 double PixelSize(const TDoubleDC& dc)
 {
@@ -71,11 +73,13 @@ public:
   // coordinates), of the labels before it and of those already placed
   // (which it joins), inside the picture.
   void DrawClearOf(const std::vector<std::pair<T2DPoint, int>>& labels, const std::vector<T2DRect>& keepClear,
-                   std::vector<CRect>* placed)
+                   TLabelPlacer* placed)
   {
     CDC* device = m_dc.GetDC();
     TViewState* view = m_dc.GetViewState();
-    if (!device || !view) {
+    // A measure of the picture takes each number at its point: where a
+    // number is moved to lies inside the frame, which the measure sets.
+    if (!device || !view || m_dc.GetKind() == kMeasuringContext) {
       for (const auto& [at, number] : labels)
         Draw(at, number);
       return;
@@ -95,11 +99,8 @@ public:
       const CPoint p = view->WorldToWindow2D(at);
       requests.push_back({CPoint{p.x, p.y - size.cy}, size});
     }
-    if (placed)
-      avoid.insert(avoid.end(), placed->begin(), placed->end());
-    const std::vector<CRect> boxes = PlaceLabels(frame, avoid, requests);
-    if (placed)
-      placed->insert(placed->end(), boxes.begin(), boxes.end());
+    TLabelPlacer own;
+    const std::vector<CRect> boxes = (placed ? placed : &own)->Place(frame, requests, avoid);
     for (size_t i = 0; i < labels.size(); ++i) {
       const CRect& box = boxes[i];
       const SLabelRequest& asked = requests[i];

@@ -1,11 +1,9 @@
 // What the plan drawings show and which concentrated load is current.
 #pragma once
 
-#include <vector>
-
 #include "platform/core/RuntimeClass.h"
 
-struct CRect;
+class TLabelPlacer;
 
 class TOrvnViewSetting : public CObject {
   DECLARE_SERIAL(TOrvnViewSetting)
@@ -35,5 +33,5 @@ public:
   // The case numbers a drawing has placed so far (window pixels), set by
   // whoever draws several loads in one picture so that the numbers of one
   // load keep clear of another's; not saved.
-  std::vector<CRect>* PlacedLabels = nullptr;
+  TLabelPlacer* PlacedLabels = nullptr;
 };

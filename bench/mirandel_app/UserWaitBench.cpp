@@ -337,7 +337,7 @@ void SlabUserWaitThroughTheDialog(benchmark::State& state)
       const double solveVerify = Since(start);
       state.counters["map_paint_s"] = std::chrono::duration<double>(solved - painting).count();
       if (!dialog.HasAnalysis()) {
-        state.SkipWithError("the slab was not solved");
+        state.SkipWithError(("the slab was not solved: " + dialog.GetModel().Analysis.LastMessage).c_str());
         return;
       }
       state.counters["solve_verify_s"] = solveVerify;
@@ -370,7 +370,7 @@ void SlabReportBuildThroughTheDialog(benchmark::State& state)
   OnReportPage(state, 0, [&](CMirandelDlg& dialog, COrvnReportPage& page) {
     Click(page, OrvnReport::IDC_SOLVE);
     if (!dialog.HasAnalysis()) {
-      state.SkipWithError("the slab was not solved");
+      state.SkipWithError(("the slab was not solved: " + dialog.GetModel().Analysis.LastMessage).c_str());
       return;
     }
     for (auto _ : state)

@@ -20,7 +20,11 @@ Prints the counters of SlabUserWaitThroughTheDialog (bench_mirandel_app):
 model_s, solve_s, results_s, solve_verify_s, first_build_s, wait_s,
 wait_per_solve, and the program's peak_MiB (its resident pages and its
 in-memory result files, sampled, or its resident high-water mark if
-higher), and written_MB, the bytes it sent to the disk from the click on.
+higher), and written_MB, the bytes it sent to the disk from the click on;
+and report_shown_s, from the click on Build to the report on the display
+(first_build_s waits on for the program to be idle, which on a loaded
+machine the AT-SPI answers can stretch by seconds while the program
+itself does nothing).
 
 Needs Debian's xvfb, xdotool, x11-apps, dbus, at-spi2-core and
 gir1.2-atspi-2.0 with python3-gi. Not a test: CI does not run it.
@@ -160,8 +164,11 @@ class Window:
 
     def main(self):
         for top in self.tops():
-            if top is not None and top.get_name().startswith("Mirandel") and top.get_role_name() == "frame":
-                return top
+            try:
+                if top is not None and top.get_name().startswith("Mirandel") and top.get_role_name() == "frame":
+                    return top
+            except Exception:  # a window that closed after the listing
+                continue
         return None
 
     def button(self, name):
@@ -514,6 +521,9 @@ def run_once(Atspi, args):
             600,
             poll,
         )
+        # The report on the display, before the wait for idleness, which a
+        # loaded machine stretches with its answers.
+        shown = time.monotonic() - built_from
         built = until_idle(window, poll)
         first_build = built - built_from
         wait = solve_verify + first_build
@@ -525,6 +535,7 @@ def run_once(Atspi, args):
             "results_s": results,
             "solve_verify_s": solve_verify,
             "first_build_s": first_build,
+            "report_shown_s": shown,
             "wait_s": wait,
             "wait_per_solve": wait / solve_s if solve_s > 0 else 0,
             "peak_MiB": peak,
@@ -571,7 +582,8 @@ def main():
         Atspi.set_timeout(120000, 120000)
         pinned = " on CPU %d" % args.pin if args.pin is not None else ""
         print("# polling every %g s; %s%s" % (args.poll, args.program, pinned))
-        names = ["model_s", "solve_s", "results_s", "solve_verify_s", "first_build_s", "wait_s", "wait_per_solve"]
+        names = ["model_s", "solve_s", "results_s", "solve_verify_s", "first_build_s", "report_shown_s", "wait_s"]
+        names += ["wait_per_solve"]
         names += ["peak_MiB", "written_MB"]
         print("run " + " ".join(names))
         for run in range(args.runs):

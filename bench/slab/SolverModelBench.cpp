@@ -14,7 +14,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -33,6 +35,7 @@
 #include <vector>
 
 #include "bench/slab/EC2SlabScene.h"
+#include "bench/slab/RackRows.h"
 #include "femodel/ModelFem.h"
 #include "femodel/Plate.h"
 #include "platform/core/MessageSink.h"
@@ -537,6 +540,8 @@ std::unique_ptr<TOrvnModel> WaitingWarehouse()
 }
 
 using TCounters = std::map<std::string, double>;
+// The line a child's measure says why it stopped on.
+constexpr const char* kWhy = "why: ";
 
 // The bytes of results the program must write for what it reads back:
 // every case's node displacements (6 doubles a node) and its plates'
@@ -549,38 +554,63 @@ double NeededResultBytes(int cases, int nodes, int plates)
   return double(cases) * (6.0 * 8 * nodes + (36.0 + 4 * 8 * 8 + 4) * plates);
 }
 
+// What an export's answer means, for a benchmark that says why it stopped.
+std::string Answer(const char* call, int code)
+{
+  char text[256] = "";
+  ModelAPI_ErrorString(code, text, int(sizeof text));
+  return std::string(call) + " answered " + std::to_string(code) +
+         (text[0] ? std::string(" (") + text + ")" : "");
+}
+
 // CHOLMOD alone on the system the slab solved, in a program of its own
 // (it needs the engine) and called as the solver calls it: its
 // factorisation once and the solve of every case, with their page faults
-// and its peak memory; then a plain write of `writeBytes`.
-void TimeYardstick(double writeBytes, TCounters& counters)
+// and its peak memory; then a plain write of `writeBytes`. The program
+// reads the solver model as the slab saved it, node ties and all. Empty
+// when it measured, else why not.
+std::string TimeYardstick(double writeBytes, TCounters& counters)
 {
   const std::string folder = GetSlabTempFolder();
-  const std::string model = folder + "Yardstick.txt", tiesPath = folder + "YardstickTies.txt";
-  if (ModelAPI_Save(model.c_str(), 0) != 0)
-    return;
-  // The exchange file holds no ties: they go beside it.
-  {
-    std::ofstream ties(tiesPath);
-    int count = 0, nodes[3] = {};
-    ModelAPI_NumTie(&count);
-    for (int tie = 0; tie < count && ModelAPI_Tie(tie, nodes) == 0; ++tie)
-      ties << nodes[0] << ' ' << nodes[1] << ' ' << nodes[2] << '\n';
-    counters["ties"] = count;
-  }
-  const std::string command = std::string("'") + SLAB_YARDSTICK + "' '" + model + "' '" + tiesPath + "' " +
-                              std::to_string((long long)writeBytes) + " '" + folder + "'";
-  double factor = -1, solve = -1, write = -1, peak = -1, cases = 0, equations = 0, minor = 0, major = 0;
+  const std::string model = folder + "Yardstick.txt";
+  if (const int code = ModelAPI_Save(model.c_str(), 0); code != 0)
+    return "the solved model was not saved for the yardstick: " + Answer("ModelAPI_Save", code);
+  int ties = 0;
+  ModelAPI_NumTie(&ties);
+  counters["ties"] = ties;
+  // What the program says when it cannot measure comes on its stderr.
+  const std::string command = std::string("'") + SLAB_YARDSTICK + "' '" + model + "' " +
+                              std::to_string((long long)writeBytes) + " '" + folder + "' 2>&1";
+  std::string output;
+  int status = -1;
   if (std::FILE* pipe = popen(command.c_str(), "r")) {
-    if (std::fscanf(pipe, "%lf %lf %lf %lf %lf %lf %lf %lf", &factor, &solve, &write, &peak, &cases,
-                    &equations, &minor, &major) != 8)
-      factor = -1;
-    pclose(pipe);
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+      output.append(buffer, n);
+    status = pclose(pipe);
   }
   std::filesystem::remove(model);
-  std::filesystem::remove(tiesPath);
-  if (factor < 0)
-    return;
+  while (!output.empty() && (output.back() == '\n' || output.back() == ' '))
+    output.pop_back();
+  // Its measures on its last line, after whatever a library said.
+  const size_t last = output.rfind('\n');
+  const std::string measures = last == std::string::npos ? output : output.substr(last + 1);
+  double factor = -1, solve = -1, write = -1, peak = -1, cases = 0, equations = 0, minor = 0, major = 0,
+         read = -1;
+  if (status != 0 || std::sscanf(measures.c_str(), "%lf %lf %lf %lf %lf %lf %lf %lf %lf", &factor, &solve,
+                                 &write, &peak, &cases, &equations, &minor, &major, &read) != 9) {
+    if (status == -1)
+      return "the yardstick " + std::string(SLAB_YARDSTICK) + " could not be started";
+    if (!output.empty())
+      return "the yardstick did not measure: " + output;
+    if (WIFSIGNALED(status))
+      return "the yardstick was ended by signal " + std::to_string(WTERMSIG(status));
+    return "the yardstick answered " + std::to_string(WEXITSTATUS(status)) + " and printed nothing";
+  }
+  // The same system or no yardstick.
+  if (read != ties)
+    return "the yardstick read " + std::to_string(int(read)) + " node ties where the slab's model holds " +
+           std::to_string(ties);
   counters["cholmod_s"] = factor + solve;
   counters["cholmod_factor_s"] = factor;
   counters["cholmod_solve_s"] = solve;
@@ -590,6 +620,7 @@ void TimeYardstick(double writeBytes, TCounters& counters)
   counters["cholmod_and_needed_write_s"] = factor + solve + write;
   counters["cholmod_peak_MB"] = peak / 1e6;
   counters["equations"] = equations;
+  return {};
 }
 
 // What the user of the calculator waits for on the warehouse, with the
@@ -597,8 +628,9 @@ void TimeYardstick(double writeBytes, TCounters& counters)
 // Verify (its stages as the progress tells them), the result map's first
 // picture, every further picture and the report; what Solve & Verify read
 // and wrote, its factorisations and the peak memory; then, with
-// `yardstick`, CHOLMOD alone on the same system.
-TCounters MeasureWait(double mesh, bool yardstick)
+// `yardstick`, CHOLMOD alone on the same system. `why` says what stopped
+// it.
+TCounters MeasureWait(double mesh, bool yardstick, std::string& why)
 {
   TCounters counters;
   auto model = WaitingWarehouse();
@@ -626,6 +658,7 @@ TCounters MeasureWait(double mesh, bool yardstick)
   model->Analysis.Progress = nullptr;
   Platform::SetTraceSink(trace);
   if (!answer.Ok) {
+    why = "Solve & Verify refused the warehouse: " + answer.Message;
     counters["failed"] = 1;
     return counters;
   }
@@ -676,16 +709,20 @@ TCounters MeasureWait(double mesh, bool yardstick)
     auto dictionary = std::make_unique<COrvnDictionary>(model.get(), &pressure);
     dictionary->SetResults(&results);
     report.Attach(&pictures, std::move(dictionary));
-    if (!report.FillTemplate(path))
+    if (!report.FillTemplate(path)) {
+      why = "the report template " + path + " did not fill";
       counters["failed"] = 1;
+    }
   }
   const double build = Since(start);
   counters["report_s"] = build;
   counters["wait_s"] = solveVerify + first + build;
   counters["peak_MB"] = PeakResidentMiB() * 1048576.0 / 1e6;
-  if (yardstick) {
+  if (yardstick && why.empty()) {
     sync();
-    TimeYardstick(needed, counters);
+    why = TimeYardstick(needed, counters);
+    if (!why.empty())
+      counters["failed"] = 1;
   }
   model->Analysis.Processor = nullptr;
   model->ClearAnalysis();
@@ -698,8 +735,8 @@ TCounters MeasureWait(double mesh, bool yardstick)
 // built through the exports (TDirectSlab, plain) and solved into the result files
 // the slab would plan. The program offers no such mesh with these loads,
 // so the road ends at the solver: the solve's seconds, page faults and
-// result bytes, and the peak memory.
-TCounters MeasurePlainSolve(double mesh)
+// result bytes, and the peak memory. `why` says what stopped it.
+TCounters MeasurePlainSolve(double mesh, std::string& why)
 {
   TCounters counters;
   auto model = WaitingWarehouse();
@@ -707,6 +744,7 @@ TCounters MeasurePlainSolve(double mesh)
   const TDirectSlab slab(*model, false);
   const std::string path = GetSlabTempFolder() + "Plain";
   if (!slab.Build()) {
+    why = "the exports refused the plain mesh's model";
     counters["failed"] = 1;
     return counters;
   }
@@ -716,9 +754,12 @@ TCounters MeasurePlainSolve(double mesh)
   sync();
   const double faults = MinorFaults();
   const Clock::time_point start = Clock::now();
-  if (ModelAPI_SetProblem(0, 0xffff) != 0 ||
-      ModelAPI_SolveProblemInFiles(int(results.paths.size()), results.paths.data(), results.counts.data()) !=
-          0) {
+  int code = ModelAPI_SetProblem(0, 0xffff);
+  if (code == 0)
+    code =
+        ModelAPI_SolveProblemInFiles(int(results.paths.size()), results.paths.data(), results.counts.data());
+  if (code != 0) {
+    why = "the plain mesh was not solved: " + Answer("ModelAPI_SolveProblemInFiles", code);
     counters["failed"] = 1;
     return counters;
   }
@@ -735,19 +776,28 @@ TCounters MeasurePlainSolve(double mesh)
 }
 
 // Runs a measure in a child process: a true first build, whose peak memory
-// is its own, whatever ran before.
-TCounters InChild(const std::function<TCounters()>& measure)
+// is its own, whatever ran before. A measure that stops says why in `why`,
+// and so does a child that does not end well.
+TCounters InChild(const std::function<TCounters(std::string&)>& measure, std::string& why)
 {
+  why.clear();
   int pipes[2];
-  if (pipe(pipes) != 0)
+  if (pipe(pipes) != 0) {
+    why = std::string("no pipe to a child: ") + std::strerror(errno);
     return {{"failed", 1}};
+  }
   const pid_t child = fork();
   if (child == 0) {
     close(pipes[0]);
     std::ostringstream out;
     out.precision(17);
-    for (const auto& [name, value] : measure())
+    std::string failure;
+    for (const auto& [name, value] : measure(failure))
       out << name << ' ' << value << '\n';
+    // The reason last, on a line of its own.
+    std::replace(failure.begin(), failure.end(), '\n', ' ');
+    if (!failure.empty())
+      out << kWhy << failure << '\n';
     const std::string text = out.str();
     for (size_t done = 0; done < text.size();) {
       const ssize_t n = write(pipes[1], text.data() + done, text.size() - done);
@@ -764,14 +814,31 @@ TCounters InChild(const std::function<TCounters()>& measure)
     text.append(buffer, size_t(n));
   close(pipes[0]);
   int status = 0;
-  if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+  if (child < 0) {
+    why = std::string("no child process: ") + std::strerror(errno);
     return {{"failed", 1}};
+  }
+  if (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    why = WIFSIGNALED(status)
+              ? "the measuring process was ended by signal " + std::to_string(WTERMSIG(status))
+              : "the measuring process answered " + std::to_string(WEXITSTATUS(status));
+    return {{"failed", 1}};
+  }
   TCounters counters;
   std::istringstream in(text);
-  std::string name;
-  double value;
-  while (in >> name >> value)
-    counters[name] = value;
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind(kWhy, 0) == 0) {
+      why = line.substr(std::strlen(kWhy));
+      continue;
+    }
+    std::istringstream fields(line);
+    std::string name;
+    double value;
+    if (fields >> name >> value)
+      counters[name] = value;
+  }
+  if (counters.count("failed") && why.empty())
+    why = "the measure failed and did not say why";
   return counters;
 }
 
@@ -793,10 +860,13 @@ TCounters InChild(const std::function<TCounters()>& measure)
 void SlabUserWait(benchmark::State& state)
 {
   for (auto _ : state) {
-    const TCounters automatic = InChild([] { return MeasureWait(0, true); });
-    const TCounters plain = InChild([] { return MeasurePlainSolve(0.25); });
-    if (automatic.count("failed") || plain.count("failed") || !automatic.count("cholmod_s")) {
-      state.SkipWithError("the warehouse was not solved");
+    std::string why, plainWhy;
+    const TCounters automatic = InChild([](std::string& w) { return MeasureWait(0, true, w); }, why);
+    const TCounters plain = InChild([](std::string& w) { return MeasurePlainSolve(0.25, w); }, plainWhy);
+    if (why.empty() && !plainWhy.empty())
+      why = "the plain mesh: " + plainWhy;
+    if (!why.empty()) {
+      state.SkipWithError(why.c_str());
       break;
     }
     for (const auto& [name, value] : automatic)
@@ -806,8 +876,10 @@ void SlabUserWait(benchmark::State& state)
     const double yardstick = automatic.at("cholmod_and_needed_write_s");
     state.counters["wait_to_cholmod_and_needed_write"] = automatic.at("wait_s") / yardstick;
     state.counters["needed_write_share"] = automatic.at("needed_write_s") / yardstick;
-    state.counters["read_to_file_bytes"] =
-        automatic.at("results_read_bytes") / automatic.at("result_file_bytes");
+    // The program's road writes no result file: nothing to read it against.
+    if (automatic.at("result_file_bytes") > 0)
+      state.counters["read_to_file_bytes"] =
+          automatic.at("results_read_bytes") / automatic.at("result_file_bytes");
     state.counters["peak_to_cholmod"] = automatic.at("peak_MB") / automatic.at("cholmod_peak_MB");
     state.counters["plates_to_plain"] = automatic.at("plates") / plain.at("plates");
     state.counters["solve_to_plain"] = automatic.at("solve_s") / plain.at("solve_s");
@@ -835,21 +907,8 @@ std::unique_ptr<TOrvnModel> RackWarehouse(const SRackLayout& layout)
   auto model = EC2Slab(layout.side);
   model->DeadLoad = 5000;
   model->LiveLoad = 0;
-  const double depth = 1.1, gap = 0.3, aisle = 3.0, bay = 2.7;
-  const double pitch = 2 * depth + gap + aisle;
-  const double y0 = -(layout.pairs * pitch - aisle) / 2;
-  const double x0 = -(layout.bays * bay + (layout.pairs - 1) * layout.stagger) / 2;
-  for (int pair = 0; pair < layout.pairs; ++pair)
-    for (int rack = 0; rack < 2; ++rack) {
-      auto r = std::make_unique<TOrvnRack>();
-      r->OriginX = x0 + pair * layout.stagger;
-      r->OriginY = y0 + pair * pitch + rack * (depth + gap);
-      r->LegSpacingX = bay, r->LegSpacingY = depth;
-      r->BayRows = 1, r->BayCols = layout.bays;
-      r->LegLoad = 20000;
-      r->LegSide = 0.2;
-      model->Loads[TOrvnModel::kRackList].push_back(std::move(r));
-    }
+  for (auto& rack : RackRows(layout.pairs, layout.bays, 2.7, layout.stagger))
+    model->Loads[TOrvnModel::kRackList].push_back(std::move(rack));
   return model;
 }
 
@@ -884,8 +943,8 @@ void EnvelopeDigest(TCounters& counters)
 // result files included) and those it sent to the disk (write_bytes); with
 // solve, the memory the program estimates before the build (what the
 // process held before it, estimate_MB) against the peak.
-// `files` takes the road of the result files.
-TCounters MeasureRackLayout(const SRackLayout& layout, bool solve, bool files = false)
+// `files` takes the road of the result files. `why` says what stopped it.
+TCounters MeasureRackLayout(const SRackLayout& layout, bool solve, std::string& why, bool files = false)
 {
   TCounters counters;
   SetSlabSolveWritesResultFiles(files);
@@ -906,7 +965,8 @@ TCounters MeasureRackLayout(const SRackLayout& layout, bool solve, bool files = 
   const double before = TPeakSampler::ResidentBytes();
   TPeakSampler sampler;
   const Clock::time_point start = Clock::now();
-  const bool ok = solve ? model->SolveAndVerify().Ok : model->BuildSolverModel(0) != 0;
+  const TOrvnAnswer answer = solve ? model->SolveAndVerify() : TOrvnAnswer{};
+  const bool ok = solve ? answer.Ok : model->BuildSolverModel(0) != 0;
   counters[solve ? "wait_s" : "build_s"] = Since(start);
   sampler.Stop();
   stages.Close();
@@ -914,6 +974,8 @@ TCounters MeasureRackLayout(const SRackLayout& layout, bool solve, bool files = 
   counters["written_MB"] = (IoBytes("wchar:") - written) / 1e6;
   counters["disk_MB"] = (IoBytes("write_bytes:") - disk) / 1e6;
   if (!ok) {
+    why = solve ? "Solve & Verify refused the warehouse: " + answer.Message
+                : "the warehouse's model was not built: " + model->Analysis.LastMessage;
     counters["failed"] = 1;
     counters["refused"] = 1;
     return counters;
@@ -975,18 +1037,21 @@ void SlabRackLayout(benchmark::State& state)
   const SRackLayout& layout = kRackLayouts[state.range(0)];
   SaveRackWarehouse(state, int(state.range(0)));
   for (auto _ : state) {
-    const TCounters counters = InChild([&] { return MeasureRackLayout(layout, state.range(1) != 0); });
+    std::string why;
+    const TCounters counters =
+        InChild([&](std::string& w) { return MeasureRackLayout(layout, state.range(1) != 0, w); }, why);
     for (const auto& [name, value] : counters)
       state.counters[name] = value;
-    if (counters.count("failed")) {
-      state.SkipWithError("the warehouse was not solved");
+    if (!why.empty()) {
+      state.SkipWithError(why.c_str());
       break;
     }
     if (state.range(1) != 2)
       continue;
-    const TCounters files = InChild([&] { return MeasureRackLayout(layout, true, true); });
-    if (files.count("failed")) {
-      state.SkipWithError("the warehouse was not solved on the files' road");
+    const TCounters files =
+        InChild([&](std::string& w) { return MeasureRackLayout(layout, true, w, true); }, why);
+    if (!why.empty()) {
+      state.SkipWithError(("on the result files' road: " + why).c_str());
       break;
     }
     for (const char* name : {"wait_s", "solve_s", "results_s", "peak_MB", "disk_MB"})
@@ -1005,7 +1070,7 @@ void SlabRackLayout(benchmark::State& state)
 // moments, every case read for each) and the blocks (every case read once
 // for both, as the solve will hand them over), in one process; same_bits
 // is 1 when both give the same envelopes to the bit.
-TCounters MeasureEnvelopeRoads(const SRackLayout& layout)
+TCounters MeasureEnvelopeRoads(const SRackLayout& layout, std::string& why)
 {
   TCounters counters;
   // Both roads read the cases back from result files (this runs in a child).
@@ -1013,6 +1078,7 @@ TCounters MeasureEnvelopeRoads(const SRackLayout& layout)
   auto model = RackWarehouse(layout);
   model->SetMeshSize(1, 0);
   if (!model->BuildSolverModel(0) || !model->Solve()) {
+    why = "the warehouse was not solved: " + model->Analysis.LastMessage;
     counters["failed"] = 1;
     return counters;
   }
@@ -1035,6 +1101,8 @@ TCounters MeasureEnvelopeRoads(const SRackLayout& layout)
   const bool formed = blocks.AddCases(0, cases) && blocks.FinishSlab(dz, moments);
   counters["block_envelopes_s"] = Since(start);
   if (!cached || !formed) {
+    why = !cached ? "the envelopes were not read from the result files"
+                  : "the envelopes were not formed from the cases read back";
     counters["failed"] = 1;
     return counters;
   }
@@ -1055,11 +1123,12 @@ void SlabRackLayoutEnvelopes(benchmark::State& state)
 {
   const SRackLayout& layout = kRackLayouts[state.range(0)];
   for (auto _ : state) {
-    const TCounters counters = InChild([&] { return MeasureEnvelopeRoads(layout); });
+    std::string why;
+    const TCounters counters = InChild([&](std::string& w) { return MeasureEnvelopeRoads(layout, w); }, why);
     for (const auto& [name, value] : counters)
       state.counters[name] = value;
-    if (counters.count("failed"))
-      state.SkipWithError("the warehouse's envelopes were not formed");
+    if (!why.empty())
+      state.SkipWithError(why.c_str());
   }
 }
 

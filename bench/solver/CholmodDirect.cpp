@@ -1,6 +1,7 @@
 #include "CholmodDirect.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -65,8 +66,14 @@ void CholmodDirect::Factorize()
   m_factor = cholmod_analyze(m_a, &m_common);
   m_analysisSeconds = ProcessorSeconds() - start;
   cholmod_factorize(m_a, m_factor, &m_common);
-  if (m_common.status != CHOLMOD_OK)
+  if (m_common.status != CHOLMOD_OK) {
+    // Said before the end, so that whoever ran the yardstick knows why.
+    std::fprintf(stderr, "CHOLMOD's factorisation failed: status %d%s\n", m_common.status,
+                 m_common.status == CHOLMOD_NOT_POSDEF      ? " (the matrix is not positive definite)"
+                 : m_common.status == CHOLMOD_OUT_OF_MEMORY ? " (out of memory)"
+                                                            : "");
     std::abort();
+  }
 }
 
 void CholmodDirect::Refactorize()

@@ -11,6 +11,7 @@
 #include "platform/ui/WxDC.h"
 #include "slab/Area.h"
 #include "slab/InputLimits.h"
+#include "slab/LabelLayout.h"
 #include "slab/Load.h"
 #include "slab/Model.h"
 #include "slab/ViewSetting.h"
@@ -132,7 +133,7 @@ void COrvnGraphWnd::DrawContent(TDoubleDC* dc)
   BeginFrame(dc);
   if (m_area && m_viewSetting) {
     m_area->Draw(*dc, *m_viewSetting);
-    std::vector<CRect> placed;
+    TLabelPlacer placed;
     m_viewSetting->PlacedLabels = &placed;
     if (m_racks && (m_viewSetting->Flags & TOrvnViewSetting::kRacks))
       for (const auto& load : *m_racks)
@@ -206,7 +207,7 @@ void COrvnLoadGraphWnd::DrawContent(TDoubleDC* dc)
   // The other loads are never the current one, whatever their index in
   // their list; the load being edited is drawn once, last, not grey.
   const int current = view.CurrentLoad;
-  std::vector<CRect> placed;
+  TLabelPlacer placed;
   view.PlacedLabels = &placed;
   if (m_model) {
     view.CurrentLoad = -2;

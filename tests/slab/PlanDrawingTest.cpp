@@ -32,6 +32,8 @@ public:
   using TDoubleDC::DrawCircle;
   using TDoubleDC::DrawLine;
 
+  int GetKind() const override { return kind; }
+
   void SetStyle(std::uint32_t colour, int lineType, int width) override
   {
     calls.push_back({"SetStyle", {double(colour), double(lineType), double(width)}, {}});
@@ -82,6 +84,7 @@ public:
     return out;
   }
   std::vector<PlanCall> calls;
+  int kind = 0; // 3 measures, as a window measures its drawing to fit it
 
 private:
   bool m_inStyle = false;
@@ -369,12 +372,32 @@ TEST_F(PlanDrawing, DenseRackNumbersStayClearOfEachOther)
   }
 }
 
+// A window fits itself to what it draws by measuring it, pass after pass:
+// the measure takes every number at its bay, however crowded, and places
+// none (placing is the picture's work, once).
+TEST_F(PlanDrawing, AMeasureTakesEveryNumberAtItsBay)
+{
+  TOrvnRack rack;
+  rack.BayRows = 3;
+  rack.BayCols = 8;
+  rack.LegSpacingX = rack.LegSpacingY = 0.2;
+  rack.OriginX = rack.OriginY = -1;
+  rack.FirstLoadCase = 0;
+  m_dc.kind = 3;
+  const auto texts = NumbersOf(rack);
+  ASSERT_EQ(texts.size(), 24u);
+  for (const PlanCall& t : texts) {
+    const int k = std::stoi(t.text) - 1;
+    ExpectValues(t.v, {-1 + (k % 8 + 0.5) * 0.2, -1 + (k / 8 + 0.5) * 0.2});
+  }
+}
+
 // Two dense racks 0.1 m apart (5 pixels) drawn in one picture, as the plan
 // windows draw their loads with one list of placed numbers: no number of
 // one rack covers a number of the other, nor a wheel's number beside them.
 TEST_F(PlanDrawing, NeighbouringLoadsNumbersStayClearOfEachOther)
 {
-  std::vector<CRect> placed;
+  TLabelPlacer placed;
   m_setting.Flags = TOrvnViewSetting::kLoadCases;
   m_setting.PlacedLabels = &placed;
   m_dc.calls.clear();
@@ -394,7 +417,7 @@ TEST_F(PlanDrawing, NeighbouringLoadsNumbersStayClearOfEachOther)
   m_setting.PlacedLabels = nullptr;
   const auto texts = m_dc.Of("Text");
   ASSERT_EQ(texts.size(), 25u);
-  EXPECT_EQ(placed.size(), 25u);
+  EXPECT_EQ(placed.Placed().size(), 25u);
   std::vector<CRect> boxes;
   for (const PlanCall& t : texts) {
     boxes.push_back(DrawnBox(t));

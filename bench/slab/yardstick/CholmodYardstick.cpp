@@ -1,12 +1,14 @@
 // The yardstick of the slab's Solve & Verify: CHOLMOD alone on the same
 // system, called as the solver calls it (CholmodDirect). Reads the solver
-// model the slab saved as an exchange file, assembles its stiffness and
-// the loads of every case with the engine, then times CHOLMOD: the
-// analysis and factorisation once and the solve of every case at once,
-// with their page faults; then a plain write of the bytes it is given.
+// model the slab saved as an exchange file (its node ties with it),
+// assembles its stiffness and the loads of every case with the engine,
+// then times CHOLMOD: the analysis and factorisation once and the solve of
+// every case at once, with their page faults; then a plain write of the
+// bytes it is given.
 // Usage: slab_yardstick MODEL WRITE_BYTES SCRATCH_FOLDER. Prints
 // "factor_s solve_s write_s cholmod_peak_bytes cases equations
-// minor_faults major_faults".
+// minor_faults major_faults ties"; when it cannot, says why on stderr and
+// answers 1.
 #include <sys/resource.h>
 
 #include <chrono>
@@ -44,35 +46,41 @@ std::pair<long, long> PageFaults()
   return {usage.ru_minflt, usage.ru_majflt};
 }
 
-int Fail(const char* what)
+int Fail(const std::string& what)
 {
-  std::fprintf(stderr, "slab_yardstick: %s\n", what);
+  std::fprintf(stderr, "slab_yardstick: %s\n", what.c_str());
   return 1;
+}
+
+// What an export's answer means, for a refusal.
+std::string Answer(const char* call, int code)
+{
+  char text[256] = "";
+  ModelAPI_ErrorString(code, text, int(sizeof text));
+  return std::string(call) + " answered " + std::to_string(code) +
+         (text[0] ? std::string(" (") + text + ")" : "");
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-  if (argc != 5)
-    return Fail("usage: slab_yardstick MODEL TIES WRITE_BYTES SCRATCH_FOLDER");
-  const long long resultBytes = std::atoll(argv[3]);
-  const std::string scratch = std::string(argv[4]) + "/yardstick";
+  if (argc != 4)
+    return Fail("usage: slab_yardstick MODEL WRITE_BYTES SCRATCH_FOLDER");
+  const long long resultBytes = std::atoll(argv[2]);
+  const std::string scratch = std::string(argv[3]) + "/yardstick";
   // The engine linked here has no load hook: its tables are built by hand.
   InitialiseSolverLibrary();
-  if (ModelAPI_Init() != 0 || ModelAPI_Load(argv[1], 0) != 0)
-    return Fail("the model did not load");
-  // The refined mesh's hanging nodes, tied as the slab ties them.
-  std::FILE* ties = std::fopen(argv[2], "r");
-  if (ties == nullptr)
-    return Fail("the ties did not load");
-  for (int tie[3]; std::fscanf(ties, "%d %d %d", &tie[0], &tie[1], &tie[2]) == 3;)
-    if (ModelAPI_AddTie(tie[0], tie[1], tie[2], nullptr) != 0)
-      return Fail("a tie was refused");
-  const bool read = std::feof(ties) != 0;
-  std::fclose(ties);
-  if (!read || ModelAPI_SetProblem(0, 0xffff) != 0)
-    return Fail("the ties did not load");
+  if (const int code = ModelAPI_Init(); code != 0)
+    return Fail(Answer("ModelAPI_Init", code));
+  // The model as the slab saved it: the refined mesh's hanging nodes come
+  // tied, as the slab tied them.
+  if (const int code = ModelAPI_Load(argv[1], 0); code != 0)
+    return Fail("the model " + std::string(argv[1]) + " did not load: " + Answer("ModelAPI_Load", code));
+  int ties = 0;
+  ModelAPI_NumTie(&ties);
+  if (const int code = ModelAPI_SetProblem(0, 0xffff); code != 0)
+    return Fail(Answer("ModelAPI_SetProblem", code));
   auto* problem = dynamic_cast<TStaticProblem*>(ApiModel().GetProblem());
   // A result file of one case: the build lays out no more than that, while
   // the loads of every case are assembled.
@@ -111,8 +119,8 @@ int main(int argc, char** argv)
     return Fail("the scratch file could not be written");
   const double write = Since(start);
   std::remove((scratch + ".bin").c_str());
-  std::printf("%.6f %.6f %.6f %lld %d %d %ld %ld\n", factor, solve, write, (long long)cholmod.PeakBytes(),
-              loads.Cols(), loads.Rows(), minorAfter - minor, majorAfter - major);
+  std::printf("%.6f %.6f %.6f %lld %d %d %ld %ld %d\n", factor, solve, write, (long long)cholmod.PeakBytes(),
+              loads.Cols(), loads.Rows(), minorAfter - minor, majorAfter - major, ties);
   ModelAPI_Close();
   ShutdownSolverLibrary();
   return 0;
