@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <malloc.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <regex>
 #include <set>
@@ -302,8 +305,9 @@ TEST_F(AnalysisProgressWindow, CancelStopsTheAnalysisWithNothingLeft)
 
 // Cancel pressed while a large slab is factorised answers at once, long
 // before the factorisation would have ended (measured on the same slab
-// just before), with nothing left; the solver is free for the next
-// analysis, which runs whole.
+// just before), with nothing left: no thread of the solve runs on, and the
+// memory it took is given back. The solver is free for the next analysis,
+// which runs whole.
 TEST_F(AnalysisProgressWindow, CancelDuringTheFactorisationAnswersAtOnce)
 {
   const double sizeX = m_model->Area.SizeX, sizeY = m_model->Area.SizeY;
@@ -328,11 +332,24 @@ TEST_F(AnalysisProgressWindow, CancelDuringTheFactorisationAnswersAtOnce)
   };
   const int filesBefore = resultFiles();
 
+  auto threads = [] {
+    return std::distance(std::filesystem::directory_iterator("/proc/self/task"),
+                         std::filesystem::directory_iterator());
+  };
+  // What the process's allocations hold (not what its heap keeps for
+  // reuse).
+  auto allocated = [] {
+    const struct mallinfo2 heap = mallinfo2();
+    return long(heap.uordblks + heap.hblkhd);
+  };
+  const auto threadsBefore = threads();
+  const long allocatedBefore = allocated();
   ForgetFactorisation();
   TFactorisationClicker during(m_frame);
   const TOrvnAnswer answer = Run(during);
   const auto answered = Clock::now() - during.clickedAt;
-  // The factorisation left running ends at full speed.
+  EXPECT_EQ(threads(), threadsBefore) << "a thread of the cancelled solve runs on";
+  EXPECT_LT(allocated(), allocatedBefore + (8L << 20)) << "the cancelled solve holds its memory";
   g_slowMachine = false;
   ASSERT_TRUE(during.clicked);
   EXPECT_LT(answered * 2, factorisation)
