@@ -431,6 +431,8 @@ bool TStaticProblem::PrepareElements()
   SetActiveProblem(this);
   const int count = model.GetElementCount(-1);
   for (int i = 0; i < count; ++i) {
+    if ((i & 4095) == 4095)
+      KeepCallerAlive();
     TFemElement* element = model.GetElementByIndex(i);
     if (element == nullptr || !element->PrepareIntegrator(this, scheme))
       return false;
@@ -478,6 +480,8 @@ bool TStaticProblem::NumberEquations()
   ApplyNodeRestraints(model, nullptr);
   m_freeCount = m_extraCount = m_constrainedCount = 0;
   for (int n : m_nodeOrder) {
+    if ((n & 4095) == 4095)
+      KeepCallerAlive();
     TFemNodeDoF& dof = *model.nodes[n]->dof;
     dof.AllocateEquations(scheme);
     dof.NumberEquations(scheme, m_freeCount, m_constrainedCount);
@@ -499,8 +503,11 @@ bool TStaticProblem::NumberEquations()
   for (int n : m_nodeOrder)
     model.nodes[n]->dof->ShiftConstrainedNumbers(m_freeCount + m_extraCount - 1);
   const int elements = model.GetElementCount(-1);
-  for (int i = 0; i < elements; ++i)
+  for (int i = 0; i < elements; ++i) {
+    if ((i & 4095) == 4095)
+      KeepCallerAlive();
     model.GetElementByIndex(i)->ComputeBandwidth(scheme);
+  }
   if (!m_ties.Build(model, m_freeCount, scheme, linkGraph.get()))
     return false;
   if (elementGraph)
