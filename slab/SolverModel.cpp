@@ -797,10 +797,15 @@ int TOrvnModel::BuildSolverModel(int withPiers)
   // Refused before anything changes.
   if (const std::string refusal = CheckAnalysable(); !refusal.empty())
     return Fail(refusal);
-  std::string why;
-  const std::string& folder = GetSlabTempFolder(&why);
-  if (folder.empty())
-    return Fail("No private temporary folder could be made for the analysis.\n" + why);
+  // The private temporary folder holds the result files, when the solve
+  // writes them: only then is it made, and the model named in it.
+  std::string folder;
+  if (g_writeResultFiles) {
+    std::string why;
+    folder = GetSlabTempFolder(&why);
+    if (folder.empty())
+      return Fail("No private temporary folder could be made for the analysis.\n" + why);
+  }
 
   // The section follows the present dome, secondary element and soil.
   RebuildSection(false);

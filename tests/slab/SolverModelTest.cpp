@@ -683,20 +683,27 @@ TEST_F(SolverModelBuild, FailedWritesNameTheFileAndTheCause)
     EXPECT_FALSE(std::filesystem::exists(file));
   }
   {
-    // TMPDIR names a file.
+    // TMPDIR names a file: result files have nowhere to go.
     TestSupport::ScratchFolder scratch;
     const std::string plain = scratch / "plain";
     std::ofstream(plain) << "x";
     TestSupport::ScopedEnv tmpdir("TMPDIR", plain.c_str());
     m_model->ClearAnalysis();
     ReleaseSlabTempFolder();
+    {
+      TResultFilesRoad road;
+      m_messages.entries.clear();
+      EXPECT_EQ(m_model->BuildSolverModel(0), 0);
+      ASSERT_EQ(m_messages.entries.size(), 1u);
+      EXPECT_EQ(m_messages.entries[0].text, "No private temporary folder could be made for the analysis.\n"
+                                            "Cannot create the temporary folder \"" +
+                                                plain + "/mirandel-" + std::to_string(::getuid()) +
+                                                "\": Not a directory");
+    }
+    // The program's own solve writes nothing there, and needs no folder.
     m_messages.entries.clear();
-    EXPECT_EQ(m_model->BuildSolverModel(0), 0);
-    ASSERT_EQ(m_messages.entries.size(), 1u);
-    EXPECT_EQ(m_messages.entries[0].text, "No private temporary folder could be made for the analysis.\n"
-                                          "Cannot create the temporary folder \"" +
-                                              plain + "/mirandel-" + std::to_string(::getuid()) +
-                                              "\": Not a directory");
+    EXPECT_TRUE(m_model->SolveAndVerify().Ok);
+    EXPECT_TRUE(m_messages.entries.empty());
   }
   ReleaseSlabTempFolder();
 }
