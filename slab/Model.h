@@ -181,6 +181,8 @@ private:
   int Fail(const std::string& text);
   // Tells the analysis' progress; false when it asks to cancel (remembered).
   bool Proceed(EOrvnStage stage, int done = 0, int total = 0);
+  // Proceed(Model) at every few thousandth step of a loop of the build.
+  bool BuildGoesOn(int step) { return (step & 4095) != 0 || Proceed(EOrvnStage::Model); }
   // Solve without showing the results.
   int SolveCases();
   // An automatic element size coarsened, no further than `plain`, to the

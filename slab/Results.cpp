@@ -8,6 +8,7 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <thread>
 
 #include "femodel/CombiManager.h"
 #include "femodel/FemEntity.h"
@@ -766,11 +767,15 @@ int TOrvnSlabResults::EnsureSectionStresses()
   const size_t n = m_moments.Env[0].size();
   m_section.ConcreteMin.assign(n, DBL_MAX);
   m_section.BarMax.assign(n, -DBL_MAX);
-  // Each point on its own: shared in runs among a few cores.
+  // Each point on its own: shared in runs among a few cores. This thread
+  // tells the progress after each run of its own and while it waits for the
+  // others; a Cancel stops them all.
   std::atomic<size_t> next{0};
-  RunSideBySide(std::min(kStressThreads, n / kStressRun + 1), [&](const std::atomic<bool>& stop) {
+  const std::thread::id caller = std::this_thread::get_id();
+  const auto stresses = [&](const std::atomic<bool>& stop) {
+    const bool looks = std::this_thread::get_id() == caller;
     TOrvnCrackedStripSolver solver;
-    for (size_t from; !stop && (from = next.fetch_add(kStressRun)) < n;)
+    for (size_t from; !stop && (!looks || Look()) && (from = next.fetch_add(kStressRun)) < n;)
       for (size_t i = from; i < std::min(n, from + kStressRun); ++i) {
         bool computed = true;
         for (int k = 0; k < 2; ++k) {
@@ -791,6 +796,10 @@ int TOrvnSlabResults::EnsureSectionStresses()
         if (!computed)
           m_section.ConcreteMin[i] = m_section.BarMax[i] = std::numeric_limits<double>::quiet_NaN();
       }
+  };
+  RunSideBySide(std::min(kStressThreads, n / kStressRun + 1), stresses, [this](std::atomic<bool>& stopAll) {
+    if (!Look())
+      stopAll = true;
   });
   return 1;
 }
@@ -808,6 +817,14 @@ bool TOrvnSlabResults::HasUncomputedPoints(int id)
 bool TOrvnSlabResults::Tick()
 {
   m_cancelled = m_cancelled || !m_progress->Advance(EOrvnStage::Results, ++m_done, m_total);
+  return !m_cancelled;
+}
+
+bool TOrvnSlabResults::Look()
+{
+  if (m_progress == nullptr || m_cancelled)
+    return !m_cancelled;
+  m_cancelled = !m_progress->Advance(EOrvnStage::Results, m_done, m_total);
   return !m_cancelled;
 }
 

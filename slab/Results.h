@@ -152,6 +152,8 @@ private:
   int m_total = 0;
   bool m_cancelled = false;
   bool Tick();
+  // Tells the progress again where the stage stands (it may cancel).
+  bool Look();
   std::function<bool()> Ticker();
   TOrvnDZPair m_dz;
   TOrvnMomentSet m_moments;

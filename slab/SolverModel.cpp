@@ -4,6 +4,7 @@
 #include "slab/SolverModel.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -525,8 +526,9 @@ std::string TOrvnModel::CheckSolveMemory(double size, bool plainMesh) const
       plainMesh ? Area.Grid.CountPlates(rect, size) : Area.Grid.CountMeshPlates(rect, size, footprints);
   const int cases = CountLoadCases();
   const std::int64_t need = EstimateSlabSolveBytes(plates, cases);
-  // A mesh past the plate budget is refused for that.
-  if (need <= room || !(plates <= TOrvnGrid::kMaxPlates))
+  // A count stopped short counts nothing; a mesh past the plate budget is
+  // refused for that.
+  if (TOrvnGrid::TProceedScope::Stopped() || need <= room || !(plates <= TOrvnGrid::kMaxPlates))
     return {};
   // The coarser sizes whose refined mesh is within the plate budget and
   // whose solve fits.
@@ -534,6 +536,8 @@ std::string TOrvnModel::CheckSolveMemory(double size, bool plainMesh) const
       Area.Grid.CountMeshSizes(rect, size, footprints), [&](const TOrvnGrid::SSizeRange& range) {
         return range.Plates <= TOrvnGrid::kMaxPlates && EstimateSlabSolveBytes(range.Plates, cases) <= room;
       });
+  if (TOrvnGrid::TProceedScope::Stopped())
+    return {};
   char text[400];
   std::snprintf(
       text, sizeof text,
@@ -632,7 +636,7 @@ int TOrvnModel::BuildMesh(int withPiers, int& plateCount)
     return Fail("The slab cannot be meshed: its size, load-cell grid or mesh size is not valid.");
   const SOrvnMesh* mesh = Area.Grid.BuildMesh(rect);
   if (mesh == nullptr)
-    return Fail(CheckRefinedMesh(TOrvnGrid::GetElementSize()));
+    return Analysis.m_cancelled ? 0 : Fail(CheckRefinedMesh(TOrvnGrid::GetElementSize()));
   const int nodes = static_cast<int>(mesh->Nodes.size());
   const int plates = static_cast<int>(mesh->Plates.size());
 
@@ -651,7 +655,7 @@ int TOrvnModel::BuildMesh(int withPiers, int& plateCount)
   int id = 0;
   for (int node = 0; node < nodes; ++node) {
     double xyz[3] = {mesh->Nodes[size_t(node)].x, mesh->Nodes[size_t(node)].y, 0.0};
-    if (!Check(ModelAPI_SetNodeCoord(node, xyz), "ModelAPI_SetNodeCoord"))
+    if (!BuildGoesOn(node) || !Check(ModelAPI_SetNodeCoord(node, xyz), "ModelAPI_SetNodeCoord"))
       return 0;
     const int row = node / nx, col = node % nx;
     if (piers && k != 0 && row % step == 0 && col % step == 0) {
@@ -669,7 +673,8 @@ int TOrvnModel::BuildMesh(int withPiers, int& plateCount)
   for (int plate = 0; plate < plates; ++plate) {
     int corners[4];
     std::copy(mesh->Plates[size_t(plate)].begin(), mesh->Plates[size_t(plate)].end(), corners);
-    if (!Check(ModelAPI_SetElemConnection(kPlateEntity, plate, 4, corners), "ModelAPI_SetElemConnection"))
+    if (!BuildGoesOn(plate) ||
+        !Check(ModelAPI_SetElemConnection(kPlateEntity, plate, 4, corners), "ModelAPI_SetElemConnection"))
       return 0;
   }
   // A corner of two smaller plates in the middle of a larger one's side
@@ -682,13 +687,15 @@ int TOrvnModel::BuildMesh(int withPiers, int& plateCount)
   double values[12] = {};
   bool flags[12] = {true, true, false, false, false, true};
   for (int node = 0; node < nodes; ++node)
-    if (!Check(ModelAPI_AddAttribute(kNodeEntity, node, kNodeRestraint, 0, 0, values, flags, 0, &id),
+    if (!BuildGoesOn(node) ||
+        !Check(ModelAPI_AddAttribute(kNodeEntity, node, kNodeRestraint, 0, 0, values, flags, 0, &id),
                "ModelAPI_AddAttribute"))
       return 0;
 
   values[0] = Area.GetEffectiveWinkler();
   for (int plate = 0; plate < plates; ++plate)
-    if (!Check(ModelAPI_AddAttribute(kPlateEntity, plate, kPlateFaceSupport, 0, 0, values, flags, 0, &id),
+    if (!BuildGoesOn(plate) ||
+        !Check(ModelAPI_AddAttribute(kPlateEntity, plate, kPlateFaceSupport, 0, 0, values, flags, 0, &id),
                "ModelAPI_AddAttribute"))
       return 0;
   plateCount = plates;
@@ -713,7 +720,8 @@ int TOrvnModel::BuildPlateProperty(int plateCount)
   if (!Check(ModelAPI_SetPlateProperty(index, section, material), "ModelAPI_SetPlateProperty"))
     return 0;
   for (int plate = 0; plate < plateCount; ++plate)
-    if (!Check(ModelAPI_SetElementProperty(kPlateEntity, plate, index), "ModelAPI_SetElementProperty"))
+    if (!BuildGoesOn(plate) ||
+        !Check(ModelAPI_SetElementProperty(kPlateEntity, plate, index), "ModelAPI_SetElementProperty"))
       return 0;
   return 1;
 }
@@ -739,7 +747,8 @@ int TOrvnModel::BuildLoads(int plateCount)
   bool flags[12] = {};
   double values[12] = {kFaceForceCode, -DeadLoad, 0};
   for (int plate = 0; plate < plateCount; ++plate)
-    if (!Check(ModelAPI_AddAttribute(kPlateEntity, plate, kPlateFacePressure, 0, 0, values, flags, 0, &id),
+    if (!BuildGoesOn(plate) ||
+        !Check(ModelAPI_AddAttribute(kPlateEntity, plate, kPlateFacePressure, 0, 0, values, flags, 0, &id),
                "ModelAPI_AddAttribute"))
       return 0;
   if (LiveLoad != 0) {
@@ -751,6 +760,8 @@ int TOrvnModel::BuildLoads(int plateCount)
         const int loadCase = Area.Grid.Cols * j + 1 + k;
         if (!Area.Grid.GetCellPlates(rect, j, k, plates))
           return Fail("The load cells do not match the mesh.");
+        if (!Proceed(EOrvnStage::Model))
+          return 0;
         for (unsigned plate : plates)
           if (!Check(ModelAPI_AddAttribute(kPlateEntity, static_cast<int>(plate), kPlateFacePressure, 0,
                                            loadCase, values, flags, 0, &id),
@@ -794,9 +805,15 @@ std::string TOrvnModel::CheckAnalysable() const
 int TOrvnModel::BuildSolverModel(int withPiers)
 {
   Analysis.LastMessage.clear();
+  if (!Analysis.m_cancelled)
+    Analysis.Pace.Reset();
+  // The mesh's counts and build tell the progress as they go; a Cancel
+  // meanwhile is no refusal to show.
+  const std::function<bool()> proceed = [this] { return Proceed(EOrvnStage::Model); };
+  const TOrvnGrid::TProceedScope looking(proceed);
   // Refused before anything changes.
-  if (const std::string refusal = CheckAnalysable(); !refusal.empty())
-    return Fail(refusal);
+  if (const std::string refusal = CheckAnalysable(); !refusal.empty() || Analysis.m_cancelled)
+    return Analysis.m_cancelled ? 0 : Fail(refusal);
   // The private temporary folder holds the result files, when the solve
   // writes them: only then is it made, and the model named in it.
   std::string folder;
@@ -812,14 +829,14 @@ int TOrvnModel::BuildSolverModel(int withPiers)
   // The refinement around the loads is counted before anything goes (the
   // pier pass meshes the plain plates).
   if (!(withPiers && Lunetta.Present))
-    if (const std::string refusal = CheckRefinedMesh(GetMeshSize()); !refusal.empty())
-      return Fail(refusal);
+    if (const std::string refusal = CheckRefinedMesh(GetMeshSize()); !refusal.empty() || Analysis.m_cancelled)
+      return Analysis.m_cancelled ? 0 : Fail(refusal);
   // So is the memory the solve will take: a solve the machine cannot hold
   // is refused here rather than failing after minutes of work.
   if (!g_writeResultFiles)
     if (const std::string refusal = CheckSolveMemory(GetMeshSize(), withPiers && Lunetta.Present);
-        !refusal.empty())
-      return Fail(refusal);
+        !refusal.empty() || Analysis.m_cancelled)
+      return Analysis.m_cancelled ? 0 : Fail(refusal);
 
   // 1. The last analysis goes; the window is told at once.
   if (Analysis.View)
@@ -879,12 +896,47 @@ IOrvnProgress* g_solveProgress = nullptr;
 int g_solveDone = 0, g_solveTotal = 0;
 int g_formedDone = 0, g_formedTotal = 0;
 bool g_solveCancelled = false;
+// The load cases, whether they go to result files, and what the words of
+// the progress were last made from.
+int g_solveCases = 0;
+bool g_solveFiles = false;
+int g_toldDone = -1, g_asksSinceTold = 0;
+// The first step counted, and when: the pace of the steps after it tells
+// the time left.
+int g_firstDone = -1;
+std::chrono::steady_clock::time_point g_firstAt;
+
+// "12 of 781 load cases, about 4 minutes left": the cases whose results
+// are all formed, and the time left once the steps since the first have
+// taken a few seconds.
+std::string SolveDetail(int done, int total)
+{
+  const int cases = g_solveFiles ? std::max(0, g_solveDone - g_solveCases) : g_formedDone;
+  std::string text = std::to_string(cases) + " of " + std::to_string(g_solveCases) + " load cases";
+  const auto now = std::chrono::steady_clock::now();
+  if (done > 0 && g_firstDone < 0) {
+    g_firstDone = done;
+    g_firstAt = now;
+  }
+  const double seconds = std::chrono::duration<double>(now - g_firstAt).count();
+  if (g_firstDone >= 0 && done > g_firstDone && seconds >= 2)
+    text += ", " + FormatWaitTime(seconds / (done - g_firstDone) * (total - done)) + " left";
+  return text;
+}
 
 bool StopSolve()
 {
-  if (!g_solveCancelled && g_solveProgress != nullptr &&
-      !g_solveProgress->Advance(EOrvnStage::Solve, g_solveDone + g_formedDone, g_solveTotal + g_formedTotal))
-    g_solveCancelled = true;
+  if (!g_solveCancelled && g_solveProgress != nullptr) {
+    const int done = g_solveDone + g_formedDone, total = g_solveTotal + g_formedTotal;
+    // The words change with the counts, and the time left with the clock.
+    if (done != g_toldDone || ++g_asksSinceTold >= 4096) {
+      g_toldDone = done;
+      g_asksSinceTold = 0;
+      g_solveProgress->Detail(SolveDetail(done, total));
+    }
+    if (!g_solveProgress->Advance(EOrvnStage::Solve, done, total))
+      g_solveCancelled = true;
+  }
   return g_solveCancelled;
 }
 
@@ -953,7 +1005,7 @@ bool TOrvnModel::Proceed(EOrvnStage stage, int done, int total)
 {
   if (Analysis.m_cancelled)
     return false;
-  if (Analysis.Progress != nullptr && !Analysis.Progress->Advance(stage, done, total))
+  if (Analysis.Progress != nullptr && !Analysis.Pace.Advance(stage, done, total))
     Analysis.m_cancelled = true;
   return !Analysis.m_cancelled;
 }
@@ -969,6 +1021,8 @@ int TOrvnModel::Solve()
 
 int TOrvnModel::SolveCases()
 {
+  if (!Analysis.m_cancelled)
+    Analysis.Pace.Reset();
   Analysis.NewGeneration();
   Analysis.LastMessage.clear();
   if (Analysis.Processor)
@@ -1042,7 +1096,11 @@ int TOrvnModel::SolveCases()
   }
   g_solverReport.clear();
   ModelAPI_StdOut(&CollectSolverText);
-  g_solveProgress = Analysis.Progress;
+  g_solveProgress = Analysis.Progress != nullptr ? &Analysis.Pace : nullptr;
+  g_solveCases = cases;
+  g_solveFiles = files;
+  g_toldDone = g_firstDone = -1;
+  g_asksSinceTold = 0;
   g_solveDone = 0;
   g_solveTotal = 2 * cases;
   g_formedDone = 0;
@@ -1126,12 +1184,19 @@ TOrvnAnswer TOrvnModel::DropCancelledAnalysis()
 TOrvnAnswer TOrvnModel::SolveAndVerify()
 {
   Analysis.m_cancelled = false;
+  Analysis.Pace.Reset();
+  // The mesh's counts tell the progress as they go; a Cancel meanwhile is
+  // no refusal to show.
+  const std::function<bool()> proceed = [this] { return Proceed(EOrvnStage::Model); };
+  const TOrvnGrid::TProceedScope looking(proceed);
   // A model the analysis cannot answer for, or whose solve the memory
   // cannot hold, is refused before either pass and said once; as after a
   // failed pass, nothing earlier counts.
   std::string refusal = CheckAnalysable();
-  if (refusal.empty() && !g_writeResultFiles)
+  if (refusal.empty() && !g_writeResultFiles && !Analysis.m_cancelled)
     refusal = CheckSolveMemory(GetMeshSize(), false);
+  if (Analysis.m_cancelled)
+    return DropCancelledAnalysis();
   if (!refusal.empty()) {
     Fail(refusal);
     RemoveResultFile();
@@ -1178,7 +1243,7 @@ TOrvnAnswer TOrvnModel::SolveAndVerify()
   // The envelopes are computed here, where the user waits anyway: the
   // first picture and the report then read them.
   if (solved && Proceed(EOrvnStage::Results) && Analysis.Processor &&
-      !Analysis.Processor->PrepareResults(Analysis.Progress))
+      !Analysis.Processor->PrepareResults(Analysis.Progress != nullptr ? &Analysis.Pace : nullptr))
     Analysis.m_cancelled = true;
   if (Analysis.m_cancelled) {
     numbers.Restore();

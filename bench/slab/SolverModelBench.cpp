@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -450,6 +451,17 @@ double IoBytes(const char* which)
   return -1;
 }
 
+// A "Vm...:" line of /proc/self/status, in bytes.
+double StatusBytes(const char* field)
+{
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind(field, 0) == 0)
+      return std::stod(line.substr(std::strlen(field))) * 1024;
+  return -1;
+}
+
 double ReadBytes()
 {
   return IoBytes("rchar:");
@@ -465,10 +477,21 @@ double MinorFaults()
 }
 
 // Seconds, bytes read and page faults from each stage's start to the next
-// one's.
+// one's; how the progress was told: the longest wait between two calls
+// (what a window waits for its next look at Cancel), and the most calls in
+// a second.
 struct TStageClock : IOrvnProgress {
-  bool Advance(EOrvnStage stage, int, int) override
+  bool Advance(EOrvnStage stage, int done, int) override
   {
+    const Clock::time_point now = Clock::now();
+    Gap(now, int(stage), done);
+    lastCall = now;
+    ++calls;
+    if (now - secondStart >= std::chrono::seconds(1)) {
+      secondStart = now;
+      inSecond = 0;
+    }
+    mostInASecond = std::max(mostInASecond, ++inSecond);
     if (stage != current) {
       Close();
       current = stage;
@@ -487,8 +510,30 @@ struct TStageClock : IOrvnProgress {
     }
     current = EOrvnStage::Report;
   }
+  // The waits are counted from `Begin` to `End`, around the work.
+  void Begin() { begun = lastCall = Clock::now(), timing = true; }
+  void End() { Gap(Clock::now(), -1, -1); }
+  void Gap(Clock::time_point now, int stage, int done)
+  {
+    // MIRANDEL_BENCH_GAPS=seconds lists each longer wait, where it ended.
+    static const char* const list = std::getenv("MIRANDEL_BENCH_GAPS");
+    if (timing && list != nullptr && std::chrono::duration<double>(now - lastCall).count() > std::atof(list))
+      std::fprintf(stderr, "wait of %.3f s ending at stage %d, step %d, %.3f s in\n",
+                   std::chrono::duration<double>(now - lastCall).count(), stage, done,
+                   std::chrono::duration<double>(now - begun).count());
+    if (timing && std::chrono::duration<double>(now - lastCall).count() > longestGap) {
+      longestGap = std::chrono::duration<double>(now - lastCall).count();
+      // Where it ended: the stage, and the step told after it.
+      gapStage = stage;
+      gapDone = done;
+    }
+  }
+  bool timing = false;
   EOrvnStage current = EOrvnStage::Report;
-  Clock::time_point start;
+  Clock::time_point start, lastCall, secondStart, begun;
+  double longestGap = 0;
+  int gapStage = -1, gapDone = -1;
+  long calls = 0, inSecond = 0, mostInASecond = 0;
   double startRead = 0, startFaults = 0;
   std::map<EOrvnStage, double> seconds;
   std::map<EOrvnStage, double> readBytes;
@@ -904,14 +949,25 @@ TCounters MeasureRackLayout(const SRackLayout& layout, bool solve, bool files = 
   model->Analysis.Progress = &stages;
   const double written = IoBytes("wchar:"), disk = IoBytes("write_bytes:");
   const double before = TPeakSampler::ResidentBytes();
+  const double addressBefore = StatusBytes("VmSize:");
   TPeakSampler sampler;
   const Clock::time_point start = Clock::now();
+  stages.Begin();
   const bool ok = solve ? model->SolveAndVerify().Ok : model->BuildSolverModel(0) != 0;
+  stages.End();
   counters[solve ? "wait_s" : "build_s"] = Since(start);
   sampler.Stop();
   stages.Close();
   model->Analysis.Progress = nullptr;
   counters["written_MB"] = (IoBytes("wchar:") - written) / 1e6;
+  // The address space the solve took beyond what the process held, and how
+  // the progress was told.
+  counters["address_peak_MB"] = (StatusBytes("VmPeak:") - addressBefore) / 1e6;
+  counters["progress_longest_gap_s"] = stages.longestGap;
+  counters["progress_longest_gap_stage"] = stages.gapStage;
+  counters["progress_longest_gap_step"] = stages.gapDone;
+  counters["progress_most_calls_in_a_second"] = double(stages.mostInASecond);
+  counters["progress_calls"] = double(stages.calls);
   counters["disk_MB"] = (IoBytes("write_bytes:") - disk) / 1e6;
   if (!ok) {
     counters["failed"] = 1;

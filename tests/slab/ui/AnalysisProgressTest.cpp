@@ -50,13 +50,18 @@ public:
       GuiTest::Click(GetDialog()->FindWindow(wxID_CANCEL));
     }
     const bool going = COrvnAnalysisProgress::Advance(stage, done, total);
-    const std::string text = GetDialog() != nullptr ? GetDialog()->GetMessage().utf8_string() : "";
+    const std::string message = GetDialog() != nullptr ? GetDialog()->GetMessage().utf8_string() : "";
+    // The stage's name, and under it where the stage stands.
+    const std::string text = message.substr(0, message.find('\n'));
     if (texts.empty() || texts.back() != text)
       texts.push_back(text);
+    if (messages.empty() || messages.back() != message)
+      messages.push_back(message);
     return going;
   }
   bool clicked = false;
   std::vector<std::string> texts;
+  std::vector<std::string> messages;
 
 private:
   EOrvnStage m_at;
@@ -225,7 +230,9 @@ std::vector<unsigned long> StageLineOnTheDisplay(wxWindow& window, const std::st
   wxWindow* line = nullptr;
   std::function<void(wxWindow&)> find = [&](wxWindow& parent) {
     for (wxWindow* child : parent.GetChildren()) {
-      if (auto* label = dynamic_cast<wxStaticText*>(child); label && label->GetLabel().utf8_string() == text)
+      if (auto* label = dynamic_cast<wxStaticText*>(child);
+          label &&
+          label->GetLabel().utf8_string().substr(0, label->GetLabel().utf8_string().find('\n')) == text)
         line = label;
       find(*child);
     }
@@ -284,6 +291,29 @@ TEST_F(AnalysisProgressWindow, NamesEachStageOfAWholeAnalysis)
                                              GetOrvnStageText(EOrvnStage::Results)};
   EXPECT_EQ(progress.texts, expected);
   EXPECT_TRUE(m_model->ResultsAreCurrent());
+}
+
+// Under its name the solve says how many of its load cases are done, on a
+// slab whose solve lasts long enough for the window to show it.
+TEST_F(AnalysisProgressWindow, TheSolveSaysHowManyOfItsCasesAreDone)
+{
+  const double sizeX = m_model->Area.SizeX, sizeY = m_model->Area.SizeY;
+  ASSERT_EQ(m_model->Area.SetSize(25, 25), 1);
+  m_model->Area.RecalcDomeCentres();
+  TClickingProgress progress(m_frame, EOrvnStage::Report);
+  ASSERT_TRUE(Run(progress).Ok);
+  int cases = 0;
+  ASSERT_EQ(ModelAPI_NumLoadCase(&cases), 0);
+  const std::string count = " of " + std::to_string(cases) + " load cases";
+  EXPECT_TRUE(std::any_of(progress.messages.begin(), progress.messages.end(),
+                          [&](const std::string& message) {
+                            return message.rfind(std::string(GetOrvnStageText(EOrvnStage::Solve)) + "\n",
+                                                 0) == 0 &&
+                                   message.find(count) != std::string::npos;
+                          }))
+      << count;
+  ASSERT_EQ(m_model->Area.SetSize(sizeX, sizeY), 1);
+  m_model->Area.RecalcDomeCentres();
 }
 
 TEST_F(AnalysisProgressWindow, CancelStopsTheAnalysisWithNothingLeft)
