@@ -40,6 +40,13 @@ constexpr double kFaceForceCode = 1.0;
 constexpr int kLinearStaticProblem = 0;
 // The solver's answer when memory was refused to it.
 constexpr int kSolverNoMemory = 26;
+// A solve whose estimate takes more than this share of the memory free for
+// it, or longer than this, is told to the user before it starts.
+constexpr double kCloseToTheRoom = 0.8;
+// A coarser size a memory refusal names needs no more than this share of
+// the room.
+constexpr double kNamedShareOfTheRoom = 0.95;
+constexpr double kLongSolveSeconds = 3600;
 // Every result set: the in-house filter reads nodes and plates.
 constexpr int kResultMask = 0xffff;
 // Poisson's ratio and the density entry of the slab's plate property.
@@ -414,8 +421,8 @@ struct SFittingSizes {
   std::string List;
   size_t Runs = 0;
   bool Open = false;
-  // The plates of the finest size that fits.
-  double FinestPlates = NAN;
+  // The plates of the finest size that fits, and that size.
+  double FinestPlates = NAN, FinestLeast = NAN;
 };
 SFittingSizes NameFittingSizes(const std::vector<TOrvnGrid::SSizeRange>& ranges,
                                const std::function<bool(const TOrvnGrid::SSizeRange&)>& fits)
@@ -425,15 +432,17 @@ SFittingSizes NameFittingSizes(const std::vector<TOrvnGrid::SSizeRange>& ranges,
   };
   std::vector<SRun> runs;
   bool fitting = false;
-  double finest = NAN;
+  double finest = NAN, finestLeast = NAN;
   for (const TOrvnGrid::SSizeRange& range : ranges) {
     const bool fit = fits(range);
     if (fit && fitting)
       runs.back().most = range.Most;
     else if (fit)
       runs.push_back({range.Least, range.Most});
-    if (fit && runs.size() == 1 && std::isnan(finest))
+    if (fit && runs.size() == 1 && std::isnan(finest)) {
       finest = range.Plates;
+      finestLeast = range.Least;
+    }
     fitting = fit;
   }
   const TUnitsType& unit = GetAppUnitTables().display[uqLength];
@@ -441,6 +450,7 @@ SFittingSizes NameFittingSizes(const std::vector<TOrvnGrid::SSizeRange>& ranges,
   SFittingSizes sizes;
   sizes.Runs = runs.size();
   sizes.FinestPlates = finest;
+  sizes.FinestLeast = finestLeast;
   for (size_t k = 0; k < runs.size(); ++k)
     if (k < 3 || k + 1 == runs.size())
       if (std::string run = SizeRunText(runs[k].least, runs[k].most, factor, unit.symbol); !run.empty())
@@ -515,26 +525,55 @@ int TOrvnModel::CountLoadCases() const
   return count;
 }
 
-std::string TOrvnModel::CheckSolveMemory(double size, bool plainMesh) const
+std::string TOrvnModel::CheckSolveMemory(double size, bool plainMesh, std::string* warning) const
 {
-  const std::int64_t room = GetSlabSolveMemoryRoom();
-  if (room < 0)
-    return {};
+  if (warning != nullptr)
+    warning->clear();
+  // The estimate is of the solve that forms the envelopes in memory: the
+  // result files' road is not weighed.
+  const std::int64_t room = g_writeResultFiles ? -1 : GetSlabSolveMemoryRoom();
   const T2DRect rect = Area.GetRect();
   const std::vector<SOrvnFootprint> footprints = MeshFootprints(false);
-  const double plates =
-      plainMesh ? Area.Grid.CountPlates(rect, size) : Area.Grid.CountMeshPlates(rect, size, footprints);
-  const int cases = CountLoadCases();
-  const std::int64_t need = EstimateSlabSolveBytes(plates, cases);
+  const double plain = Area.Grid.CountPlates(rect, size);
+  const double plates = plainMesh ? plain : Area.Grid.CountMeshPlates(rect, size, footprints);
   // A count stopped short counts nothing; a mesh past the plate budget is
   // refused for that.
-  if (TOrvnGrid::TProceedScope::Stopped() || need <= room || !(plates <= TOrvnGrid::kMaxPlates))
+  if (TOrvnGrid::TProceedScope::Stopped() || !(plates <= TOrvnGrid::kMaxPlates))
     return {};
+  const int cases = CountLoadCases();
+  const std::int64_t need = EstimateSlabSolveBytes(plates, plain, cases);
+  if (room < 0 || need <= room) {
+    // Close to the room, or long: the user may rather not start it now.
+    if (warning != nullptr) {
+      char text[400];
+      if (room >= 0 && double(need) > kCloseToTheRoom * double(room)) {
+        std::snprintf(
+            text, sizeof text,
+            "The solve of the model of %.0f plates and %d load cases needs about %s, close to the %s "
+            "the machine has free for it: other programs that take memory meanwhile can make it "
+            "fail. ",
+            plates, cases, FormatMemoryBytes(need).c_str(), FormatMemoryBytes(room).c_str());
+        *warning += text;
+      }
+      if (const double seconds = EstimateSlabSolveSeconds(plates, plain, cases);
+          seconds > kLongSolveSeconds) {
+        std::snprintf(text, sizeof text, "The solve of the model of %.0f plates and %d load cases takes %s. ",
+                      plates, cases, FormatWaitTime(seconds).c_str());
+        *warning += text;
+      }
+      if (!warning->empty())
+        *warning += "Solve now?";
+    }
+    return {};
+  }
   // The coarser sizes whose refined mesh is within the plate budget and
-  // whose solve fits.
+  // whose solve fits, with room to spare: the room a later solve finds
+  // differs by what the process holds then.
   const SFittingSizes sizes = NameFittingSizes(
       Area.Grid.CountMeshSizes(rect, size, footprints), [&](const TOrvnGrid::SSizeRange& range) {
-        return range.Plates <= TOrvnGrid::kMaxPlates && EstimateSlabSolveBytes(range.Plates, cases) <= room;
+        return range.Plates <= TOrvnGrid::kMaxPlates &&
+               double(EstimateSlabSolveBytes(range.Plates, Area.Grid.CountPlates(rect, range.Least),
+                                             cases)) <= kNamedShareOfTheRoom * double(room);
       });
   if (TOrvnGrid::TProceedScope::Stopped())
     return {};
@@ -548,9 +587,11 @@ std::string TOrvnModel::CheckSolveMemory(double size, bool plainMesh) const
   if (sizes.Named.empty())
     return message + " No coarser mesh size brings it within that: close other programs to free memory and "
                      "solve again, or make the model smaller (fewer racks and wheel loads).";
-  std::snprintf(text, sizeof text, " The finest of them gives %.0f plates and needs about %s.",
-                sizes.FinestPlates,
-                FormatMemoryBytes(EstimateSlabSolveBytes(sizes.FinestPlates, cases)).c_str());
+  std::snprintf(
+      text, sizeof text, " The finest of them gives %.0f plates and needs about %s.", sizes.FinestPlates,
+      FormatMemoryBytes(
+          EstimateSlabSolveBytes(sizes.FinestPlates, Area.Grid.CountPlates(rect, sizes.FinestLeast), cases))
+          .c_str());
   return message + " Close other programs to free memory and solve again, or choose a coarser mesh size" +
          (sizes.Open ? ": " : " ") + sizes.List + (AutoMeshSize ? ", in place of the automatic one." : ".") +
          text;
@@ -1192,11 +1233,16 @@ TOrvnAnswer TOrvnModel::SolveAndVerify()
   // A model the analysis cannot answer for, or whose solve the memory
   // cannot hold, is refused before either pass and said once; as after a
   // failed pass, nothing earlier counts.
-  std::string refusal = CheckAnalysable();
-  if (refusal.empty() && !g_writeResultFiles && !Analysis.m_cancelled)
-    refusal = CheckSolveMemory(GetMeshSize(), false);
+  std::string refusal = CheckAnalysable(), warning;
+  if (refusal.empty() && !Analysis.m_cancelled)
+    refusal = CheckSolveMemory(GetMeshSize(), false, &warning);
   if (Analysis.m_cancelled)
     return DropCancelledAnalysis();
+  // A solve close to the memory there is, or of hours, starts when the
+  // user says so; nothing changes otherwise.
+  if (refusal.empty() && !warning.empty() &&
+      Platform::ShowMessage(warning, Platform::MB_YESNO | Platform::MB_ICONWARNING) != Platform::IDYES)
+    return TOrvnAnswer{false, {}, true};
   if (!refusal.empty()) {
     Fail(refusal);
     RemoveResultFile();

@@ -990,8 +990,11 @@ TCounters MeasureRackLayout(const SRackLayout& layout, bool solve, bool files = 
   counters["memfd_peak_MB"] = sampler.MemfdPeakBytes() / 1e6;
   // What the program told itself before the build, against the peak.
   if (solve) {
-    counters["estimate_MB"] = (before + double(EstimateSlabSolveBytes(plates, cases))) / 1e6;
+    const double need = double(EstimateSlabSolveBytes(plates, counters["plain_plates"], cases));
+    counters["estimate_MB"] = (before + need) / 1e6;
     counters["estimate_to_peak"] = counters["estimate_MB"] / counters["peak_MB"];
+    // The estimate against what the solve took beyond what the process held.
+    counters["estimate_to_growth"] = need / (sampler.PeakBytes() - before);
   }
   counters["before_MB"] = before / 1e6;
   model->Analysis.Processor = nullptr;
