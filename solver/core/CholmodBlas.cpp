@@ -160,8 +160,6 @@ bool Write(void** slot, void* value)
   return true;
 }
 
-// Finds CHOLMOD's entries for the routines and sends them through the
-// gates. Nothing changes unless every routine's definition is found.
 // CHOLMOD's own handle, for a look-up among its libraries; null when it
 // cannot be had. `map` takes its link map.
 void* CholmodHandle(link_map** map = nullptr)
