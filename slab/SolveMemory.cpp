@@ -43,10 +43,12 @@ constexpr double kFactorBytesPerEntry = 9.6;
 constexpr double kFactorEntriesPerPlainDigit = 72.0, kFactorDigitsOffset = 9.8, kFewestFactorDigits = 0.8;
 constexpr double kFactorEntriesPerRefinedPlate = 195.0;
 // Workspaces whatever the mesh (the linear algebra's buffers, the threads
-// of the solve and of its results).
-constexpr double kWorkspaceBytes = 67e6;
+// of the solve and of its results): fitted at 67 MB, raised for the
+// smaller warehouses, whose peaks the parts' fit leaves up to a tenth
+// short and which vary by a few percent from run to run.
+constexpr double kWorkspaceBytes = 100e6;
 // The parts, fitted to the peaks of the rack warehouses (bench/slab,
-// SlabRackLayout: 31,000 to 288,000 plates) stand within 10 % of each; the
+// SlabRackLayout: 31,000 to 288,000 plates), stand within 10 % of each; the
 // estimate stands above them all by this.
 constexpr double kAboveThePeak = 1.15;
 

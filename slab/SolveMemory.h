@@ -21,7 +21,7 @@ std::int64_t GetSlabSolveBudget(double plates);
 // and the moments of one pass of cases as the budget sizes them, and the
 // envelopes. Bounds the peak from above: fitted to the peaks measured on
 // rack warehouses of 31,000 to 288,000 plates (bench/slab, SlabRackLayout),
-// it stands 1.04 to 1.25 times above them.
+// it stands 1.09 to 1.31 times above them.
 std::int64_t EstimateSlabSolveBytes(double plates, double plainPlates, int cases);
 
 // How long that solve takes on one core: the factorisation, growing as the

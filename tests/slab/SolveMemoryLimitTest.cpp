@@ -335,11 +335,55 @@ TEST_F(SolveMemory, RefusedUnderTheAddressSpaceLimitBeforeTheBuild)
   }
 }
 
+// Under an address-space limit the room a refusal finds is the room the
+// next attempt finds: the counts of the mesh sizes the refusal names run on
+// the calling thread there, and no helper's stack or malloc arena keeps
+// address space behind them. In a capped process of its own.
+constexpr const char* kAgainVariable = "MIRANDEL_SOLVE_MEMORY_AGAIN";
+
+TEST_F(SolveMemory, ARefusalLeavesTheRoomItFound)
+{
+  if (const char* answerPath = std::getenv(kAgainVariable)) {
+    Layout(kSquare);
+    std::FILE* answer = std::fopen(answerPath, "w");
+    if (answer == nullptr)
+      _exit(2);
+    const long held = AddressSpaceBytes();
+    const long room = long(Need(kSquare.size)) / 2 + (128L << 20);
+    const rlimit cap{rlim_t(held + room), rlim_t(held + room)};
+    if (held < 0 || setrlimit(RLIMIT_AS, &cap) != 0)
+      _exit(4);
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      const long long before = GetSlabSolveMemoryRoom();
+      const TOrvnAnswer refused = m_model->SolveAndVerify();
+      std::fprintf(answer, "%d %lld\n", refused.Ok ? 1 : 0, before);
+    }
+    std::fclose(answer);
+    _exit(0);
+  }
+  TestSupport::ScratchFolder scratch;
+  const std::string answerPath = scratch / "answer.txt";
+  const int status = TestSupport::RunThisTestInAChild(
+      {TestSupport::CappedSanitizerOptions(), std::string(kAgainVariable) + "=" + answerPath}, 600);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  std::ifstream in(answerPath);
+  long long first = -1;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    int ok = -1;
+    long long room = -1;
+    ASSERT_TRUE(in >> ok >> room);
+    EXPECT_EQ(ok, 0) << "attempt " << attempt;
+    if (attempt == 0)
+      first = room;
+    EXPECT_NEAR(double(room), double(first), 4e6) << "attempt " << attempt;
+  }
+}
+
 // The estimate against the peak a solve reaches (resident pages and the
 // results' in-memory image, above what the process held before the build),
 // measured in a process of its own with freed memory given back at once.
 // The rack warehouses of the benchmarks (bench/slab, SlabRackLayout, 31,000
-// to 288,000 plates) hold it too: 1.04 to 1.25 times their peaks.
+// to 288,000 plates) hold it too: 1.09 to 1.31 times their peaks.
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
 constexpr bool kSanitized = true;
