@@ -382,7 +382,9 @@ bool TStaticProblem::OptimizeNodeOrder(int strategy)
   if (!elementGraph) {
     elementGraph = std::make_unique<TGraphElement>(model);
     elementGraph->BuildNodeTable();
+    KeepCallerAlive();
     TTieElimination::JoinTiedNodes(*model, *elementGraph);
+    KeepCallerAlive();
   }
   const int count = static_cast<int>(model->nodes.size());
   m_nodeOrder.resize(static_cast<size_t>(count));
@@ -489,9 +491,11 @@ bool TStaticProblem::NumberEquations()
   // Multiplier rows follow the free equations: the links' first, then
   // those of the constraint-building attributes.
   int nextRow = m_freeCount;
+  KeepCallerAlive();
   linkGraph = std::make_unique<TGraphLink>(&model);
   if (!NumberLinkRows(nextRow) || !linkGraph->Build())
     return false;
+  KeepCallerAlive();
   AttributeTableIterator it;
   it.Init(kConstraintPass, -1);
   for (AttributeTable* table = it.First(); table != nullptr; table = it.Next())
@@ -500,16 +504,21 @@ bool TStaticProblem::NumberEquations()
   m_extraCount = nextRow - m_freeCount;
   linkGraph->SortLists();
   // Constrained rows of the node forces follow the multiplier rows.
-  for (int n : m_nodeOrder)
+  for (int n : m_nodeOrder) {
+    if ((n & 4095) == 4095)
+      KeepCallerAlive();
     model.nodes[n]->dof->ShiftConstrainedNumbers(m_freeCount + m_extraCount - 1);
+  }
   const int elements = model.GetElementCount(-1);
   for (int i = 0; i < elements; ++i) {
     if ((i & 4095) == 4095)
       KeepCallerAlive();
     model.GetElementByIndex(i)->ComputeBandwidth(scheme);
   }
+  KeepCallerAlive();
   if (!m_ties.Build(model, m_freeCount, scheme, linkGraph.get()))
     return false;
+  KeepCallerAlive();
   if (elementGraph)
     m_ties.JoinHeldEnds(*elementGraph);
   if (m_freeCount == 0) {
@@ -553,8 +562,12 @@ bool TStaticProblem::LayOutPattern(TSolMatrix& matrix, bool symmetric)
   if (!matrix.SetPattern(n, stored - n, pattern.Starts().data()))
     return false;
   const auto& entries = pattern.Entries();
-  for (int p = 0; p < stored; ++p)
+  for (int p = 0; p < stored; ++p) {
+    if ((p & 0xFFFFF) == 0xFFFFF)
+      KeepCallerAlive();
     matrix.SetColumnIndex(entries[p].other, entries[p].equation, p);
+  }
+  KeepCallerAlive();
   matrix.FindDiagonalPositions();
   return true;
 }
