@@ -289,13 +289,15 @@ void TOrvnDZPair::Clear()
   Min.clear();
 }
 
-void TOrvnMomentSet::Prepare(int plates)
+void TOrvnMomentSet::Prepare(int plates, const std::function<void()>& between)
 {
   for (auto& e : Env) {
     e.clear();
     e.reserve(size_t(kP * plates));
     AdviseLargePages(e.data(), e.capacity() * sizeof(SOrvnMomentTriple));
     e.assign(size_t(kP * plates), SOrvnMomentTriple());
+    if (between)
+      between();
   }
 }
 
@@ -744,13 +746,17 @@ int TOrvnSlabResults::EnsurePrincipalStresses()
   const double t = m_model->Section->PlateThickness;
   const double f = 6.0 / (t * t);
   m_principal.assign(m_moments.Env[0].size(), -DBL_MAX);
-  for (size_t i = 0; i < m_principal.size(); ++i)
+  for (size_t i = 0; i < m_principal.size(); ++i) {
+    // A large slab's points take a second: the progress is told between.
+    if (i % kStressRun == kStressRun - 1 && !Look())
+      break;
     for (const auto& e : m_moments.Env)
       for (double s : {-1.0, 1.0}) {
         const SOrvnMomentTriple& m = e[i];
         m_principal[i] =
             std::max(m_principal[i], LargerEigenvalue(s * f * m.Mxx, s * f * m.Mxy, s * f * m.Myy));
       }
+  }
   return 1;
 }
 
@@ -1167,7 +1173,7 @@ struct TOrvnEnvelopeBlocks::TState {
 };
 
 TOrvnEnvelopeBlocks::TOrvnEnvelopeBlocks(const TOrvnModel& model, TModelFem& fem, unsigned what,
-                                         const TOrvnPierNodeTest& isPierNode)
+                                         const TOrvnPierNodeTest& isPierNode, const std::function<void()>& between)
     : m_model(model), m_fem(fem), m_what(what), m_state(std::make_unique<TState>())
 {
   TCombiManager* cases = fem.GetLoadCaseManager(1);
@@ -1193,7 +1199,7 @@ TOrvnEnvelopeBlocks::TOrvnEnvelopeBlocks(const TOrvnModel& model, TModelFem& fem
     const int groups = m_model.AlternateLoads ? 3 : 1;
     for (int g = 0; g < groups; ++g) {
       s.dz[size_t(g)].Prepare(PlateCount(fem));
-      s.moments[size_t(g)].Prepare(PlateCount(fem));
+      s.moments[size_t(g)].Prepare(PlateCount(fem), between);
     }
   }
   if ((m_what & kPiers) && !m_state->piers.Start(model, fem, isPierNode))

@@ -1129,12 +1129,14 @@ int TOrvnModel::SolveCases()
   std::unique_ptr<TOrvnEnvelopeBlocks> blocks;
   try {
     if (!files)
-      blocks = std::make_unique<TOrvnEnvelopeBlocks>(*this, *Analysis.ModelFem,
-                                                     Analysis.PierPass ? TOrvnEnvelopeBlocks::kPiers
-                                                                       : TOrvnEnvelopeBlocks::kSlab);
+      blocks = std::make_unique<TOrvnEnvelopeBlocks>(
+          *this, *Analysis.ModelFem, Analysis.PierPass ? TOrvnEnvelopeBlocks::kPiers : TOrvnEnvelopeBlocks::kSlab,
+          IsSolverPierNode, [this] { Proceed(EOrvnStage::Solve); });
   } catch (const std::bad_alloc&) {
     return Fail(NoMemoryMessage("solve", plates, cases));
   }
+  if (Analysis.m_cancelled)
+    return 0;
   g_solverReport.clear();
   ModelAPI_StdOut(&CollectSolverText);
   g_solveProgress = Analysis.Progress != nullptr ? &Analysis.Pace : nullptr;
