@@ -23,6 +23,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <sstream>
 #include <cmath>
 #include <filesystem>
@@ -492,6 +493,15 @@ struct TStageClock : IOrvnProgress {
       inSecond = 0;
     }
     mostInASecond = std::max(mostInASecond, ++inSecond);
+    // MIRANDEL_BENCH_CANCEL_AT=seconds: Cancel at the first call that many
+    // seconds into the solve stage.
+    static const char* const cancelAt = std::getenv("MIRANDEL_BENCH_CANCEL_AT");
+    if (cancelAt != nullptr && stage == EOrvnStage::Solve && current == EOrvnStage::Solve && !cancelled &&
+        std::chrono::duration<double>(now - start).count() >= std::atof(cancelAt)) {
+      cancelled = true;
+      cancelledAt = now;
+      return false;
+    }
     if (stage != current) {
       Close();
       current = stage;
@@ -511,15 +521,32 @@ struct TStageClock : IOrvnProgress {
     current = EOrvnStage::Report;
   }
   // The waits are counted from `Begin` to `End`, around the work.
-  void Begin() { begun = lastCall = Clock::now(), timing = true; }
+  void Begin()
+  {
+    begun = lastCall = Clock::now();
+    lastCpu = CpuSeconds();
+    timing = true;
+  }
   void End() { Gap(Clock::now(), -1, -1); }
+  // The process's CPU time: on a core of its own with nothing else to
+  // run, the wall time between two calls.
+  static double CpuSeconds()
+  {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
+  }
   void Gap(Clock::time_point now, int stage, int done)
   {
+    const double cpu = CpuSeconds(), cpuGap = cpu - lastCpu;
+    lastCpu = cpu;
+    if (timing)
+      longestCpuGap = std::max(longestCpuGap, cpuGap);
     // MIRANDEL_BENCH_GAPS=seconds lists each longer wait, where it ended.
     static const char* const list = std::getenv("MIRANDEL_BENCH_GAPS");
     if (timing && list != nullptr && std::chrono::duration<double>(now - lastCall).count() > std::atof(list))
-      std::fprintf(stderr, "wait of %.3f s ending at stage %d, step %d, %.3f s in\n",
-                   std::chrono::duration<double>(now - lastCall).count(), stage, done,
+      std::fprintf(stderr, "wait of %.3f s (%.3f s of CPU) ending at stage %d, step %d, %.3f s in\n",
+                   std::chrono::duration<double>(now - lastCall).count(), cpuGap, stage, done,
                    std::chrono::duration<double>(now - begun).count());
     if (timing && std::chrono::duration<double>(now - lastCall).count() > longestGap) {
       longestGap = std::chrono::duration<double>(now - lastCall).count();
@@ -528,10 +555,11 @@ struct TStageClock : IOrvnProgress {
       gapDone = done;
     }
   }
-  bool timing = false;
+  bool timing = false, cancelled = false;
+  Clock::time_point cancelledAt;
   EOrvnStage current = EOrvnStage::Report;
   Clock::time_point start, lastCall, secondStart, begun;
-  double longestGap = 0;
+  double longestGap = 0, longestCpuGap = 0, lastCpu = 0;
   int gapStage = -1, gapDone = -1;
   long calls = 0, inSecond = 0, mostInASecond = 0;
   double startRead = 0, startFaults = 0;
@@ -960,10 +988,20 @@ TCounters MeasureRackLayout(const SRackLayout& layout, bool solve, bool files = 
   stages.Close();
   model->Analysis.Progress = nullptr;
   counters["written_MB"] = (IoBytes("wchar:") - written) / 1e6;
+  if (stages.cancelled) {
+    // How long the analysis took to end once cancelled, and the threads
+    // left afterwards.
+    counters["cancel_answered_s"] = Since(stages.cancelledAt);
+    counters["threads_after"] = double(std::distance(std::filesystem::directory_iterator("/proc/self/task"),
+                                                     std::filesystem::directory_iterator()));
+    counters["cancelled"] = 1;
+    return counters;
+  }
   // The address space the solve took beyond what the process held, and how
   // the progress was told.
   counters["address_peak_MB"] = (StatusBytes("VmPeak:") - addressBefore) / 1e6;
   counters["progress_longest_gap_s"] = stages.longestGap;
+  counters["progress_longest_gap_cpu_s"] = stages.longestCpuGap;
   counters["progress_longest_gap_stage"] = stages.gapStage;
   counters["progress_longest_gap_step"] = stages.gapDone;
   counters["progress_most_calls_in_a_second"] = double(stages.mostInASecond);
