@@ -638,7 +638,11 @@ TEST_F(SolveMemory, EveryAddressSpaceLimitGetsAnAnswer)
                               : "not solved",
                   a.seconds, a.message.substr(0, 160).c_str());
   }
-  EXPECT_TRUE(failed) << "no solve ran short of memory";
+  // AddressSanitizer's allocator takes small blocks from the room it
+  // reserved at the start, which the limit already counts: there only the
+  // large allocations meet the limit, and the small slab may have none.
+  if (!kSanitized)
+    EXPECT_TRUE(failed) << "no solve ran short of memory";
 }
 
 // The memory limits of the process's control groups, as a machine lays
