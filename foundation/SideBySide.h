@@ -11,4 +11,11 @@
 // of them share. A thread that cannot start (no room for its stack) leaves its share
 // to those that did. The first exception any of them throws sets `stop`,
 // which the others' work should heed, and is thrown here once all ended.
-void RunSideBySide(size_t most, const std::function<void(const std::atomic<bool>& stop)>& work);
+// Once its own share is done, the calling thread calls `waiting` (when
+// given) every few hundredths of a second until the others have ended:
+// it may set `stop` through `stopAll`.
+// Under an address-space limit the calling thread does all the work: the
+// stack and the malloc arena of a thread keep address space for the rest
+// of the process, which the solve that follows would miss.
+void RunSideBySide(size_t most, const std::function<void(const std::atomic<bool>& stop)>& work,
+                   const std::function<void(std::atomic<bool>& stopAll)>& waiting = {});

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <thread>
 #include <utility>
 
 #include "foundation/SideBySide.h"
@@ -62,6 +63,28 @@ bool SameFootprints(const std::vector<SOrvnFootprint>& a, const std::vector<SOrv
 // Threads that count the meshes of many sizes side by side: each holds
 // the refinement of one mesh, up to the budget's worth of plates.
 constexpr size_t kCountingThreads = 4;
+
+// The look of a thread's counting at its caller (TOrvnGrid::TProceedScope),
+// or at its helpers' stop: every so many steps of the work (a cell split,
+// a leaf met), a few thousand a millisecond.
+thread_local const std::function<bool()>* t_proceed = nullptr;
+thread_local const std::atomic<bool>* t_helpersStop = nullptr;
+thread_local bool t_stopped = false;
+thread_local unsigned t_steps = 0;
+constexpr unsigned kStepsBetweenLooks = 1u << 12;
+
+bool Stopping()
+{
+  if (t_stopped)
+    return true;
+  if ((++t_steps & (kStepsBetweenLooks - 1)) != 0)
+    return false;
+  if (t_helpersStop != nullptr && t_helpersStop->load(std::memory_order_relaxed))
+    t_stopped = true;
+  else if (t_proceed != nullptr && !(*t_proceed)())
+    t_stopped = true;
+  return t_stopped;
+}
 // Leaves a count makes room for at once: a refinement of many footprints
 // grows its table through rehashes otherwise.
 constexpr size_t kReservedLeaves = size_t(1) << 16;
@@ -211,6 +234,11 @@ const TOrvnGrid::SQuadMesh& TOrvnGrid::Quads(const T2DRect& rect, bool build) co
   }
   if (build && !q.Built && q.Count <= kMaxPlates)
     MakeMesh(q);
+  // Work stopped short is no mesh to keep.
+  if (t_stopped) {
+    m_quadsValid = false;
+    q.Built = false;
+  }
   return q;
 }
 
@@ -353,7 +381,7 @@ void RefineQuads(TQuads& q, int cols, int rows, const std::vector<SOrvnFootprint
     for (int j = r0; j <= r1; ++j)
       for (int i = c0; i <= c1; ++i)
         stack.push_back({0, i, j});
-    while (!stack.empty()) {
+    while (!stack.empty() && !Stopping()) {
       const SCell c = stack.back();
       stack.pop_back();
       // The cell's rectangle, within its plain plate.
@@ -429,7 +457,7 @@ void RefineQuads(TQuads& q, int cols, int rows, const std::vector<SOrvnFootprint
     refineZone(T2DRect(at.x - hx, at.y - hy, at.x + hx, at.y + hy), level + 1);
   };
   for (size_t n : on) {
-    if (q.Count > most)
+    if (q.Count > most || Stopping())
       break;
     const SOrvnFootprint& f = footprints[n];
     const int level = levelOf(f);
@@ -441,7 +469,7 @@ void RefineQuads(TQuads& q, int cols, int rows, const std::vector<SOrvnFootprint
     refinePeak(f.Centre, level);
   }
   for (const auto& [a, b] : pairs) {
-    if (q.Count > most)
+    if (q.Count > most || Stopping())
       break;
     const SOrvnFootprint &f = footprints[a], &g = footprints[b];
     const int level = std::max(levelOf(f), levelOf(g));
@@ -456,7 +484,7 @@ void RefineQuads(TQuads& q, int cols, int rows, const std::vector<SOrvnFootprint
     if ((key >> 60) >= 2)
       work.push_back(key);
   });
-  while (!work.empty() && q.Count <= most) {
+  while (!work.empty() && q.Count <= most && !Stopping()) {
     const std::uint64_t key = work.back();
     work.pop_back();
     if (!leaves.count(key))
@@ -504,7 +532,7 @@ void TOrvnGrid::MakeMesh(SQuadMesh& q) const
   };
   std::vector<SLeaf> leaves;
   leaves.reserve(size_t(q.Count));
-  for (int j = 0; j < nyAll; ++j)
+  for (int j = 0; j < nyAll && !Stopping(); ++j)
     for (int i = 0; i < nxAll; ++i)
       if (!q.Split.count(LeafKey(0, i, j)))
         leaves.push_back({std::int64_t(i) << depth, std::int64_t(j) << depth, 0, LeafKey(0, i, j)});
@@ -520,6 +548,8 @@ void TOrvnGrid::MakeMesh(SQuadMesh& q) const
   std::unordered_map<std::uint64_t, int> nodes;
   nodes.reserve(leaves.size() * 2);
   for (const SLeaf& l : leaves) {
+    if (Stopping())
+      return;
     const std::int64_t side = std::int64_t(1) << (depth - l.level);
     for (int k = 0; k < 4; ++k)
       nodes.emplace(nodeKey(l.x + (k & 1) * side, l.y + (k >> 1) * side), -1);
@@ -548,6 +578,8 @@ void TOrvnGrid::MakeMesh(SQuadMesh& q) const
   mesh.PlateRects.reserve(leaves.size());
   q.PlainPlates.assign(size_t(nxAll) * size_t(nyAll), -1);
   for (const SLeaf& l : leaves) {
+    if (Stopping())
+      return;
     const std::int64_t side = std::int64_t(1) << (depth - l.level);
     const std::array<int, 4> corners = {nodes[nodeKey(l.x, l.y)], nodes[nodeKey(l.x + side, l.y)],
                                         nodes[nodeKey(l.x + side, l.y + side)],
@@ -669,8 +701,13 @@ std::vector<TOrvnGrid::SSizeRange> TOrvnGrid::CountMeshSizes(const T2DRect& rect
     keys.emplace_back(nx, ny);
     if (firstFit) {
       auto found = counts.Plates.find(keys.back());
-      if (found == counts.Plates.end())
-        found = counts.Plates.emplace(keys.back(), count(at, tables)).first;
+      if (found == counts.Plates.end()) {
+        const double plates = count(at, tables);
+        // A count stopped short is kept nowhere.
+        if (t_stopped)
+          return ranges;
+        found = counts.Plates.emplace(keys.back(), plates).first;
+      }
       ranges.back().Plates = found->second;
       if (found->second <= kMaxPlates)
         break;
@@ -689,11 +726,28 @@ std::vector<TOrvnGrid::SSizeRange> TOrvnGrid::CountMeshSizes(const T2DRect& rect
       pending.push_back(k);
   std::vector<double> plates(pending.size(), NAN);
   std::atomic<size_t> next{0};
-  RunSideBySide(std::min(kCountingThreads, pending.size()), [&](const std::atomic<bool>& stop) {
-    SCountingQuads tables;
-    for (size_t t; !stop && (t = next++) < pending.size();)
-      plates[t] = count(ranges[pending[t]].Least, tables);
-  });
+  // This thread looks at its caller as it counts, and while it waits for
+  // the others; a stop it is told stops them too.
+  const std::thread::id caller = std::this_thread::get_id();
+  RunSideBySide(
+      std::min(kCountingThreads, pending.size()),
+      [&](const std::atomic<bool>& stop) {
+        const std::atomic<bool>* outer = t_helpersStop;
+        if (std::this_thread::get_id() != caller)
+          t_helpersStop = &stop;
+        SCountingQuads tables;
+        for (size_t t; !stop && !t_stopped && (t = next++) < pending.size();)
+          plates[t] = count(ranges[pending[t]].Least, tables);
+        t_helpersStop = outer;
+      },
+      [](std::atomic<bool>& stopAll) {
+        if (t_proceed != nullptr && !t_stopped && !(*t_proceed)())
+          t_stopped = true;
+        if (t_stopped)
+          stopAll = true;
+      });
+  if (t_stopped)
+    return {};
   for (size_t t = 0; t < pending.size(); ++t)
     counts.Plates.emplace(keys[pending[t]], plates[t]);
   for (size_t k = 0; k < ranges.size(); ++k)
@@ -854,6 +908,24 @@ int TOrvnGrid::SplitRect(const T2DRect& rect, const T2DRect& load, std::vector<S
              r);
   }
   return static_cast<int>(pieces.size());
+}
+
+TOrvnGrid::TProceedScope::TProceedScope(const std::function<bool()>& proceed)
+    : m_outer(t_proceed), m_outerStopped(t_stopped)
+{
+  t_proceed = &proceed;
+  t_stopped = false;
+}
+
+TOrvnGrid::TProceedScope::~TProceedScope()
+{
+  t_proceed = m_outer;
+  t_stopped = m_outerStopped;
+}
+
+bool TOrvnGrid::TProceedScope::Stopped()
+{
+  return t_stopped;
 }
 
 int TOrvnGrid::SetSize(int cols, int rows)

@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <unordered_map>
 #include <unordered_set>
@@ -62,6 +63,24 @@ public:
   // Most plates of a mesh the analysis builds. Larger meshes are refused
   // before anything is allocated: their solve would not fit in memory.
   static constexpr double kMaxPlates = 1000000;
+
+  // While it lives on a thread, the counts and the mesh the grids work out
+  // there ask `proceed` every so often (a count of a million plates takes
+  // seconds); once it answers false they stop short, and what they answer
+  // then means nothing: Stopped() tells. Their helper threads stop too.
+  class TProceedScope {
+  public:
+    explicit TProceedScope(const std::function<bool()>& proceed);
+    ~TProceedScope();
+    TProceedScope(const TProceedScope&) = delete;
+    TProceedScope& operator=(const TProceedScope&) = delete;
+    // Whether the work of this thread's scope was stopped.
+    static bool Stopped();
+
+  private:
+    const std::function<bool()>* m_outer;
+    bool m_outerStopped;
+  };
 
   // Refuses (0) unless both counts lie in 1 .. 10.
   int SetSize(int cols, int rows);

@@ -118,8 +118,10 @@ public:
   // Empty when the solve of the mesh at that size (the plain one for the
   // pier pass) fits the memory the machine has for it, by its estimate;
   // else the message that names memory, what the solve needs and what
-  // there is, and the coarser sizes whose solve fits.
-  std::string CheckSolveMemory(double size, bool plainMesh) const;
+  // there is, and the coarser sizes whose solve fits. A solve that fits
+  // but takes most of that memory, or more than an hour, gives `warning`
+  // the question to ask before it starts (else empty).
+  std::string CheckSolveMemory(double size, bool plainMesh, std::string* warning = nullptr) const;
   // The load cases the solver's model will hold: the dead load, a case a
   // live-load cell, a case a rack bay or wheel load.
   int CountLoadCases() const;
@@ -181,6 +183,8 @@ private:
   int Fail(const std::string& text);
   // Tells the analysis' progress; false when it asks to cancel (remembered).
   bool Proceed(EOrvnStage stage, int done = 0, int total = 0);
+  // Proceed(Model) at every few thousandth step of a loop of the build.
+  bool BuildGoesOn(int step) { return (step & 4095) != 0 || Proceed(EOrvnStage::Model); }
   // Solve without showing the results.
   int SolveCases();
   // An automatic element size coarsened, no further than `plain`, to the

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <thread>
 
 #include "femodel/CombiManager.h"
 #include "femodel/FemEntity.h"
@@ -288,13 +289,15 @@ void TOrvnDZPair::Clear()
   Min.clear();
 }
 
-void TOrvnMomentSet::Prepare(int plates)
+void TOrvnMomentSet::Prepare(int plates, const std::function<void()>& between)
 {
   for (auto& e : Env) {
     e.clear();
     e.reserve(size_t(kP * plates));
     AdviseLargePages(e.data(), e.capacity() * sizeof(SOrvnMomentTriple));
     e.assign(size_t(kP * plates), SOrvnMomentTriple());
+    if (between)
+      between();
   }
 }
 
@@ -743,13 +746,17 @@ int TOrvnSlabResults::EnsurePrincipalStresses()
   const double t = m_model->Section->PlateThickness;
   const double f = 6.0 / (t * t);
   m_principal.assign(m_moments.Env[0].size(), -DBL_MAX);
-  for (size_t i = 0; i < m_principal.size(); ++i)
+  for (size_t i = 0; i < m_principal.size(); ++i) {
+    // A large slab's points take a second: the progress is told between.
+    if (i % kStressRun == kStressRun - 1 && !Look())
+      break;
     for (const auto& e : m_moments.Env)
       for (double s : {-1.0, 1.0}) {
         const SOrvnMomentTriple& m = e[i];
         m_principal[i] =
             std::max(m_principal[i], LargerEigenvalue(s * f * m.Mxx, s * f * m.Mxy, s * f * m.Myy));
       }
+  }
   return 1;
 }
 
@@ -766,11 +773,15 @@ int TOrvnSlabResults::EnsureSectionStresses()
   const size_t n = m_moments.Env[0].size();
   m_section.ConcreteMin.assign(n, DBL_MAX);
   m_section.BarMax.assign(n, -DBL_MAX);
-  // Each point on its own: shared in runs among a few cores.
+  // Each point on its own: shared in runs among a few cores. This thread
+  // tells the progress after each run of its own and while it waits for the
+  // others; a Cancel stops them all.
   std::atomic<size_t> next{0};
-  RunSideBySide(std::min(kStressThreads, n / kStressRun + 1), [&](const std::atomic<bool>& stop) {
+  const std::thread::id caller = std::this_thread::get_id();
+  const auto stresses = [&](const std::atomic<bool>& stop) {
+    const bool looks = std::this_thread::get_id() == caller;
     TOrvnCrackedStripSolver solver;
-    for (size_t from; !stop && (from = next.fetch_add(kStressRun)) < n;)
+    for (size_t from; !stop && (!looks || Look()) && (from = next.fetch_add(kStressRun)) < n;)
       for (size_t i = from; i < std::min(n, from + kStressRun); ++i) {
         bool computed = true;
         for (int k = 0; k < 2; ++k) {
@@ -791,6 +802,10 @@ int TOrvnSlabResults::EnsureSectionStresses()
         if (!computed)
           m_section.ConcreteMin[i] = m_section.BarMax[i] = std::numeric_limits<double>::quiet_NaN();
       }
+  };
+  RunSideBySide(std::min(kStressThreads, n / kStressRun + 1), stresses, [this](std::atomic<bool>& stopAll) {
+    if (!Look())
+      stopAll = true;
   });
   return 1;
 }
@@ -808,6 +823,14 @@ bool TOrvnSlabResults::HasUncomputedPoints(int id)
 bool TOrvnSlabResults::Tick()
 {
   m_cancelled = m_cancelled || !m_progress->Advance(EOrvnStage::Results, ++m_done, m_total);
+  return !m_cancelled;
+}
+
+bool TOrvnSlabResults::Look()
+{
+  if (m_progress == nullptr || m_cancelled)
+    return !m_cancelled;
+  m_cancelled = !m_progress->Advance(EOrvnStage::Results, m_done, m_total);
   return !m_cancelled;
 }
 
@@ -1150,7 +1173,7 @@ struct TOrvnEnvelopeBlocks::TState {
 };
 
 TOrvnEnvelopeBlocks::TOrvnEnvelopeBlocks(const TOrvnModel& model, TModelFem& fem, unsigned what,
-                                         const TOrvnPierNodeTest& isPierNode)
+                                         const TOrvnPierNodeTest& isPierNode, const std::function<void()>& between)
     : m_model(model), m_fem(fem), m_what(what), m_state(std::make_unique<TState>())
 {
   TCombiManager* cases = fem.GetLoadCaseManager(1);
@@ -1176,7 +1199,7 @@ TOrvnEnvelopeBlocks::TOrvnEnvelopeBlocks(const TOrvnModel& model, TModelFem& fem
     const int groups = m_model.AlternateLoads ? 3 : 1;
     for (int g = 0; g < groups; ++g) {
       s.dz[size_t(g)].Prepare(PlateCount(fem));
-      s.moments[size_t(g)].Prepare(PlateCount(fem));
+      s.moments[size_t(g)].Prepare(PlateCount(fem), between);
     }
   }
   if ((m_what & kPiers) && !m_state->piers.Start(model, fem, isPierNode))

@@ -63,7 +63,9 @@ struct TOrvnDZPair {
 struct TOrvnMomentSet {
   enum { kMxxPos, kMxxNeg, kMyyPos, kMyyNeg, kMxyPos, kMxyNeg };
   std::array<std::vector<SOrvnMomentTriple>, 6> Env;
-  void Prepare(int plates);
+  // Zero envelopes; `between`, when given, is called after each (a large
+  // slab's take a second).
+  void Prepare(int plates, const std::function<void()>& between = {});
   void Clear();
   bool IsEmpty() const { return Env[0].empty(); }
 };
@@ -152,6 +154,8 @@ private:
   int m_total = 0;
   bool m_cancelled = false;
   bool Tick();
+  // Tells the progress again where the stage stands (it may cancel).
+  bool Look();
   std::function<bool()> Ticker();
   TOrvnDZPair m_dz;
   TOrvnMomentSet m_moments;
@@ -210,8 +214,10 @@ public:
   enum : unsigned { kSlab = 1, kPiers = 2 };
   // Empty envelopes of the analysis' plates and nodes for what is asked
   // (kSlab, kPiers or both); the piers need the model's materials.
+  // `between`, when given, is called as the envelopes are laid out.
   TOrvnEnvelopeBlocks(const TOrvnModel& model, TModelFem& fem, unsigned what,
-                      const TOrvnPierNodeTest& isPierNode = IsSolverPierNode);
+                      const TOrvnPierNodeTest& isPierNode = IsSolverPierNode,
+                      const std::function<void()>& between = {});
   ~TOrvnEnvelopeBlocks();
   TOrvnEnvelopeBlocks(const TOrvnEnvelopeBlocks&) = delete;
   TOrvnEnvelopeBlocks& operator=(const TOrvnEnvelopeBlocks&) = delete;

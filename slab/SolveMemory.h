@@ -13,21 +13,35 @@
 // for the blocks than for the model.
 std::int64_t GetSlabSolveBudget(double plates);
 
-// What a solve of `plates` plates and `cases` load cases takes in memory,
-// beyond what the process held before its model was built: the solver's
-// model and the program-side one read from it, the stiffness and its
-// factors, one block of right-hand sides and solutions and the moments of
-// one pass of cases as the budget sizes them, and the envelopes. Fitted
-// to the peaks measured on small slabs and rack warehouses (bench/slab,
-// SlabRackLayout): it errs on the small side, so that a solve that fits is
-// not refused. The peaks measured were 1.15 to 1.85 times it, the most on
-// the warehouses of 30,000 to 180,000 plates.
-std::int64_t EstimateSlabSolveBytes(double plates, int cases);
+// What a solve of `plates` plates, `plainPlates` of them before the mesh is
+// refined around the loads, and `cases` load cases takes in memory beyond
+// what the process held before its model was built: the solver's model and
+// the program-side one read from it, the stiffness and its factors (whose
+// fill the plain plates rule), one block of right-hand sides and solutions
+// and the moments of one pass of cases as the budget sizes them, and the
+// envelopes. Bounds the peak from above: fitted to the peaks measured on
+// rack warehouses of 31,000 to 288,000 plates (bench/slab, SlabRackLayout),
+// it stands 1.09 to 1.31 times above them.
+std::int64_t EstimateSlabSolveBytes(double plates, double plainPlates, int cases);
 
-// The memory the machine has for a solve: MemAvailable, and the room left
-// under the process's address-space limit when one is set, whichever is
-// less; -1 when neither can be read.
+// How long that solve takes on one core: the factorisation, growing as the
+// plain plates to the power 1.5, and each case's solve and results, as the
+// plates. Fitted to the same warehouses on a machine of 2020 (4 to 290 s);
+// an order of magnitude, for a wait of an hour or more to be said before.
+double EstimateSlabSolveSeconds(double plates, double plainPlates, int cases);
+
+// The memory the machine has for a solve, the least of: MemAvailable; the
+// room the process's control groups leave (GetControlGroupRoom); and the
+// room left under the process's address-space limit when one is set, less
+// what a solve maps beyond the memory it takes. -1 when none can be read.
 std::int64_t GetSlabSolveMemoryRoom();
+// The room the memory limits of the process's control groups leave it:
+// the least, over its group and every group above it, of the limit
+// (cgroup v2: memory.max and memory.high; v1: memory.limit_in_bytes) less
+// what the group holds, page cache it can give back not counted. -1 when
+// no group has a limit. `root` goes before the system's paths (/proc,
+// /sys/fs/cgroup), for tests.
+std::int64_t GetControlGroupRoom(const std::string& root = {});
 // Sets the room GetSlabSolveMemoryRoom answers, for tests; -1 reads the
 // machine again.
 void SetSlabSolveMemoryRoom(std::int64_t bytes);

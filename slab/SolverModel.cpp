@@ -4,6 +4,7 @@
 #include "slab/SolverModel.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -39,6 +40,13 @@ constexpr double kFaceForceCode = 1.0;
 constexpr int kLinearStaticProblem = 0;
 // The solver's answer when memory was refused to it.
 constexpr int kSolverNoMemory = 26;
+// A solve whose estimate takes more than this share of the memory free for
+// it, or longer than this, is told to the user before it starts.
+constexpr double kCloseToTheRoom = 0.8;
+// A coarser size a memory refusal names needs no more than this share of
+// the room.
+constexpr double kNamedShareOfTheRoom = 0.95;
+constexpr double kLongSolveSeconds = 3600;
 // Every result set: the in-house filter reads nodes and plates.
 constexpr int kResultMask = 0xffff;
 // Poisson's ratio and the density entry of the slab's plate property.
@@ -413,8 +421,8 @@ struct SFittingSizes {
   std::string List;
   size_t Runs = 0;
   bool Open = false;
-  // The plates of the finest size that fits.
-  double FinestPlates = NAN;
+  // The plates of the finest size that fits, and that size.
+  double FinestPlates = NAN, FinestLeast = NAN;
 };
 SFittingSizes NameFittingSizes(const std::vector<TOrvnGrid::SSizeRange>& ranges,
                                const std::function<bool(const TOrvnGrid::SSizeRange&)>& fits)
@@ -424,15 +432,17 @@ SFittingSizes NameFittingSizes(const std::vector<TOrvnGrid::SSizeRange>& ranges,
   };
   std::vector<SRun> runs;
   bool fitting = false;
-  double finest = NAN;
+  double finest = NAN, finestLeast = NAN;
   for (const TOrvnGrid::SSizeRange& range : ranges) {
     const bool fit = fits(range);
     if (fit && fitting)
       runs.back().most = range.Most;
     else if (fit)
       runs.push_back({range.Least, range.Most});
-    if (fit && runs.size() == 1 && std::isnan(finest))
+    if (fit && runs.size() == 1 && std::isnan(finest)) {
       finest = range.Plates;
+      finestLeast = range.Least;
+    }
     fitting = fit;
   }
   const TUnitsType& unit = GetAppUnitTables().display[uqLength];
@@ -440,6 +450,7 @@ SFittingSizes NameFittingSizes(const std::vector<TOrvnGrid::SSizeRange>& ranges,
   SFittingSizes sizes;
   sizes.Runs = runs.size();
   sizes.FinestPlates = finest;
+  sizes.FinestLeast = finestLeast;
   for (size_t k = 0; k < runs.size(); ++k)
     if (k < 3 || k + 1 == runs.size())
       if (std::string run = SizeRunText(runs[k].least, runs[k].most, factor, unit.symbol); !run.empty())
@@ -514,26 +525,58 @@ int TOrvnModel::CountLoadCases() const
   return count;
 }
 
-std::string TOrvnModel::CheckSolveMemory(double size, bool plainMesh) const
+std::string TOrvnModel::CheckSolveMemory(double size, bool plainMesh, std::string* warning) const
 {
-  const std::int64_t room = GetSlabSolveMemoryRoom();
-  if (room < 0)
-    return {};
+  if (warning != nullptr)
+    warning->clear();
+  // The estimate is of the solve that forms the envelopes in memory: the
+  // result files' road is not weighed.
+  const std::int64_t room = g_writeResultFiles ? -1 : GetSlabSolveMemoryRoom();
   const T2DRect rect = Area.GetRect();
   const std::vector<SOrvnFootprint> footprints = MeshFootprints(false);
-  const double plates =
-      plainMesh ? Area.Grid.CountPlates(rect, size) : Area.Grid.CountMeshPlates(rect, size, footprints);
-  const int cases = CountLoadCases();
-  const std::int64_t need = EstimateSlabSolveBytes(plates, cases);
-  // A mesh past the plate budget is refused for that.
-  if (need <= room || !(plates <= TOrvnGrid::kMaxPlates))
+  const double plain = Area.Grid.CountPlates(rect, size);
+  const double plates = plainMesh ? plain : Area.Grid.CountMeshPlates(rect, size, footprints);
+  // A count stopped short counts nothing; a mesh past the plate budget is
+  // refused for that.
+  if (TOrvnGrid::TProceedScope::Stopped() || !(plates <= TOrvnGrid::kMaxPlates))
     return {};
+  const int cases = CountLoadCases();
+  const std::int64_t need = EstimateSlabSolveBytes(plates, plain, cases);
+  if (room < 0 || need <= room) {
+    // Close to the room, or long: the user may rather not start it now.
+    if (warning != nullptr) {
+      char text[400];
+      if (room >= 0 && double(need) > kCloseToTheRoom * double(room)) {
+        std::snprintf(
+            text, sizeof text,
+            "The solve of the model of %.0f plates and %d load cases needs about %s, close to the %s "
+            "the machine has free for it: other programs that take memory meanwhile can make it "
+            "fail. ",
+            plates, cases, FormatMemoryBytes(need).c_str(), FormatMemoryBytes(room).c_str());
+        *warning += text;
+      }
+      if (const double seconds = EstimateSlabSolveSeconds(plates, plain, cases);
+          seconds > kLongSolveSeconds) {
+        std::snprintf(text, sizeof text, "The solve of the model of %.0f plates and %d load cases takes %s. ",
+                      plates, cases, FormatWaitTime(seconds).c_str());
+        *warning += text;
+      }
+      if (!warning->empty())
+        *warning += "Solve now?";
+    }
+    return {};
+  }
   // The coarser sizes whose refined mesh is within the plate budget and
-  // whose solve fits.
+  // whose solve fits, with room to spare: the room a later solve finds
+  // differs by what the process holds then.
   const SFittingSizes sizes = NameFittingSizes(
       Area.Grid.CountMeshSizes(rect, size, footprints), [&](const TOrvnGrid::SSizeRange& range) {
-        return range.Plates <= TOrvnGrid::kMaxPlates && EstimateSlabSolveBytes(range.Plates, cases) <= room;
+        return range.Plates <= TOrvnGrid::kMaxPlates &&
+               double(EstimateSlabSolveBytes(range.Plates, Area.Grid.CountPlates(rect, range.Least),
+                                             cases)) <= kNamedShareOfTheRoom * double(room);
       });
+  if (TOrvnGrid::TProceedScope::Stopped())
+    return {};
   char text[400];
   std::snprintf(
       text, sizeof text,
@@ -544,9 +587,11 @@ std::string TOrvnModel::CheckSolveMemory(double size, bool plainMesh) const
   if (sizes.Named.empty())
     return message + " No coarser mesh size brings it within that: close other programs to free memory and "
                      "solve again, or make the model smaller (fewer racks and wheel loads).";
-  std::snprintf(text, sizeof text, " The finest of them gives %.0f plates and needs about %s.",
-                sizes.FinestPlates,
-                FormatMemoryBytes(EstimateSlabSolveBytes(sizes.FinestPlates, cases)).c_str());
+  std::snprintf(
+      text, sizeof text, " The finest of them gives %.0f plates and needs about %s.", sizes.FinestPlates,
+      FormatMemoryBytes(
+          EstimateSlabSolveBytes(sizes.FinestPlates, Area.Grid.CountPlates(rect, sizes.FinestLeast), cases))
+          .c_str());
   return message + " Close other programs to free memory and solve again, or choose a coarser mesh size" +
          (sizes.Open ? ": " : " ") + sizes.List + (AutoMeshSize ? ", in place of the automatic one." : ".") +
          text;
@@ -632,7 +677,7 @@ int TOrvnModel::BuildMesh(int withPiers, int& plateCount)
     return Fail("The slab cannot be meshed: its size, load-cell grid or mesh size is not valid.");
   const SOrvnMesh* mesh = Area.Grid.BuildMesh(rect);
   if (mesh == nullptr)
-    return Fail(CheckRefinedMesh(TOrvnGrid::GetElementSize()));
+    return Analysis.m_cancelled ? 0 : Fail(CheckRefinedMesh(TOrvnGrid::GetElementSize()));
   const int nodes = static_cast<int>(mesh->Nodes.size());
   const int plates = static_cast<int>(mesh->Plates.size());
 
@@ -651,7 +696,7 @@ int TOrvnModel::BuildMesh(int withPiers, int& plateCount)
   int id = 0;
   for (int node = 0; node < nodes; ++node) {
     double xyz[3] = {mesh->Nodes[size_t(node)].x, mesh->Nodes[size_t(node)].y, 0.0};
-    if (!Check(ModelAPI_SetNodeCoord(node, xyz), "ModelAPI_SetNodeCoord"))
+    if (!BuildGoesOn(node) || !Check(ModelAPI_SetNodeCoord(node, xyz), "ModelAPI_SetNodeCoord"))
       return 0;
     const int row = node / nx, col = node % nx;
     if (piers && k != 0 && row % step == 0 && col % step == 0) {
@@ -669,7 +714,8 @@ int TOrvnModel::BuildMesh(int withPiers, int& plateCount)
   for (int plate = 0; plate < plates; ++plate) {
     int corners[4];
     std::copy(mesh->Plates[size_t(plate)].begin(), mesh->Plates[size_t(plate)].end(), corners);
-    if (!Check(ModelAPI_SetElemConnection(kPlateEntity, plate, 4, corners), "ModelAPI_SetElemConnection"))
+    if (!BuildGoesOn(plate) ||
+        !Check(ModelAPI_SetElemConnection(kPlateEntity, plate, 4, corners), "ModelAPI_SetElemConnection"))
       return 0;
   }
   // A corner of two smaller plates in the middle of a larger one's side
@@ -682,13 +728,15 @@ int TOrvnModel::BuildMesh(int withPiers, int& plateCount)
   double values[12] = {};
   bool flags[12] = {true, true, false, false, false, true};
   for (int node = 0; node < nodes; ++node)
-    if (!Check(ModelAPI_AddAttribute(kNodeEntity, node, kNodeRestraint, 0, 0, values, flags, 0, &id),
+    if (!BuildGoesOn(node) ||
+        !Check(ModelAPI_AddAttribute(kNodeEntity, node, kNodeRestraint, 0, 0, values, flags, 0, &id),
                "ModelAPI_AddAttribute"))
       return 0;
 
   values[0] = Area.GetEffectiveWinkler();
   for (int plate = 0; plate < plates; ++plate)
-    if (!Check(ModelAPI_AddAttribute(kPlateEntity, plate, kPlateFaceSupport, 0, 0, values, flags, 0, &id),
+    if (!BuildGoesOn(plate) ||
+        !Check(ModelAPI_AddAttribute(kPlateEntity, plate, kPlateFaceSupport, 0, 0, values, flags, 0, &id),
                "ModelAPI_AddAttribute"))
       return 0;
   plateCount = plates;
@@ -713,7 +761,8 @@ int TOrvnModel::BuildPlateProperty(int plateCount)
   if (!Check(ModelAPI_SetPlateProperty(index, section, material), "ModelAPI_SetPlateProperty"))
     return 0;
   for (int plate = 0; plate < plateCount; ++plate)
-    if (!Check(ModelAPI_SetElementProperty(kPlateEntity, plate, index), "ModelAPI_SetElementProperty"))
+    if (!BuildGoesOn(plate) ||
+        !Check(ModelAPI_SetElementProperty(kPlateEntity, plate, index), "ModelAPI_SetElementProperty"))
       return 0;
   return 1;
 }
@@ -739,7 +788,8 @@ int TOrvnModel::BuildLoads(int plateCount)
   bool flags[12] = {};
   double values[12] = {kFaceForceCode, -DeadLoad, 0};
   for (int plate = 0; plate < plateCount; ++plate)
-    if (!Check(ModelAPI_AddAttribute(kPlateEntity, plate, kPlateFacePressure, 0, 0, values, flags, 0, &id),
+    if (!BuildGoesOn(plate) ||
+        !Check(ModelAPI_AddAttribute(kPlateEntity, plate, kPlateFacePressure, 0, 0, values, flags, 0, &id),
                "ModelAPI_AddAttribute"))
       return 0;
   if (LiveLoad != 0) {
@@ -751,6 +801,8 @@ int TOrvnModel::BuildLoads(int plateCount)
         const int loadCase = Area.Grid.Cols * j + 1 + k;
         if (!Area.Grid.GetCellPlates(rect, j, k, plates))
           return Fail("The load cells do not match the mesh.");
+        if (!Proceed(EOrvnStage::Model))
+          return 0;
         for (unsigned plate : plates)
           if (!Check(ModelAPI_AddAttribute(kPlateEntity, static_cast<int>(plate), kPlateFacePressure, 0,
                                            loadCase, values, flags, 0, &id),
@@ -794,27 +846,38 @@ std::string TOrvnModel::CheckAnalysable() const
 int TOrvnModel::BuildSolverModel(int withPiers)
 {
   Analysis.LastMessage.clear();
+  if (!Analysis.m_cancelled)
+    Analysis.Pace.Reset();
+  // The mesh's counts and build tell the progress as they go; a Cancel
+  // meanwhile is no refusal to show.
+  const std::function<bool()> proceed = [this] { return Proceed(EOrvnStage::Model); };
+  const TOrvnGrid::TProceedScope looking(proceed);
   // Refused before anything changes.
-  if (const std::string refusal = CheckAnalysable(); !refusal.empty())
-    return Fail(refusal);
-  std::string why;
-  const std::string& folder = GetSlabTempFolder(&why);
-  if (folder.empty())
-    return Fail("No private temporary folder could be made for the analysis.\n" + why);
+  if (const std::string refusal = CheckAnalysable(); !refusal.empty() || Analysis.m_cancelled)
+    return Analysis.m_cancelled ? 0 : Fail(refusal);
+  // The private temporary folder holds the result files, when the solve
+  // writes them: only then is it made, and the model named in it.
+  std::string folder;
+  if (g_writeResultFiles) {
+    std::string why;
+    folder = GetSlabTempFolder(&why);
+    if (folder.empty())
+      return Fail("No private temporary folder could be made for the analysis.\n" + why);
+  }
 
   // The section follows the present dome, secondary element and soil.
   RebuildSection(false);
   // The refinement around the loads is counted before anything goes (the
   // pier pass meshes the plain plates).
   if (!(withPiers && Lunetta.Present))
-    if (const std::string refusal = CheckRefinedMesh(GetMeshSize()); !refusal.empty())
-      return Fail(refusal);
+    if (const std::string refusal = CheckRefinedMesh(GetMeshSize()); !refusal.empty() || Analysis.m_cancelled)
+      return Analysis.m_cancelled ? 0 : Fail(refusal);
   // So is the memory the solve will take: a solve the machine cannot hold
   // is refused here rather than failing after minutes of work.
   if (!g_writeResultFiles)
     if (const std::string refusal = CheckSolveMemory(GetMeshSize(), withPiers && Lunetta.Present);
-        !refusal.empty())
-      return Fail(refusal);
+        !refusal.empty() || Analysis.m_cancelled)
+      return Analysis.m_cancelled ? 0 : Fail(refusal);
 
   // 1. The last analysis goes; the window is told at once.
   if (Analysis.View)
@@ -874,12 +937,47 @@ IOrvnProgress* g_solveProgress = nullptr;
 int g_solveDone = 0, g_solveTotal = 0;
 int g_formedDone = 0, g_formedTotal = 0;
 bool g_solveCancelled = false;
+// The load cases, whether they go to result files, and what the words of
+// the progress were last made from.
+int g_solveCases = 0;
+bool g_solveFiles = false;
+int g_toldDone = -1, g_asksSinceTold = 0;
+// The first step counted, and when: the pace of the steps after it tells
+// the time left.
+int g_firstDone = -1;
+std::chrono::steady_clock::time_point g_firstAt;
+
+// "12 of 781 load cases, about 4 minutes left": the cases whose results
+// are all formed, and the time left once the steps since the first have
+// taken a few seconds.
+std::string SolveDetail(int done, int total)
+{
+  const int cases = g_solveFiles ? std::max(0, g_solveDone - g_solveCases) : g_formedDone;
+  std::string text = std::to_string(cases) + " of " + std::to_string(g_solveCases) + " load cases";
+  const auto now = std::chrono::steady_clock::now();
+  if (done > 0 && g_firstDone < 0) {
+    g_firstDone = done;
+    g_firstAt = now;
+  }
+  const double seconds = std::chrono::duration<double>(now - g_firstAt).count();
+  if (g_firstDone >= 0 && done > g_firstDone && seconds >= 2)
+    text += ", " + FormatWaitTime(seconds / (done - g_firstDone) * (total - done)) + " left";
+  return text;
+}
 
 bool StopSolve()
 {
-  if (!g_solveCancelled && g_solveProgress != nullptr &&
-      !g_solveProgress->Advance(EOrvnStage::Solve, g_solveDone + g_formedDone, g_solveTotal + g_formedTotal))
-    g_solveCancelled = true;
+  if (!g_solveCancelled && g_solveProgress != nullptr) {
+    const int done = g_solveDone + g_formedDone, total = g_solveTotal + g_formedTotal;
+    // The words change with the counts, and the time left with the clock.
+    if (done != g_toldDone || ++g_asksSinceTold >= 4096) {
+      g_toldDone = done;
+      g_asksSinceTold = 0;
+      g_solveProgress->Detail(SolveDetail(done, total));
+    }
+    if (!g_solveProgress->Advance(EOrvnStage::Solve, done, total))
+      g_solveCancelled = true;
+  }
   return g_solveCancelled;
 }
 
@@ -948,7 +1046,7 @@ bool TOrvnModel::Proceed(EOrvnStage stage, int done, int total)
 {
   if (Analysis.m_cancelled)
     return false;
-  if (Analysis.Progress != nullptr && !Analysis.Progress->Advance(stage, done, total))
+  if (Analysis.Progress != nullptr && !Analysis.Pace.Advance(stage, done, total))
     Analysis.m_cancelled = true;
   return !Analysis.m_cancelled;
 }
@@ -964,6 +1062,8 @@ int TOrvnModel::Solve()
 
 int TOrvnModel::SolveCases()
 {
+  if (!Analysis.m_cancelled)
+    Analysis.Pace.Reset();
   Analysis.NewGeneration();
   Analysis.LastMessage.clear();
   if (Analysis.Processor)
@@ -1029,15 +1129,21 @@ int TOrvnModel::SolveCases()
   std::unique_ptr<TOrvnEnvelopeBlocks> blocks;
   try {
     if (!files)
-      blocks = std::make_unique<TOrvnEnvelopeBlocks>(*this, *Analysis.ModelFem,
-                                                     Analysis.PierPass ? TOrvnEnvelopeBlocks::kPiers
-                                                                       : TOrvnEnvelopeBlocks::kSlab);
+      blocks = std::make_unique<TOrvnEnvelopeBlocks>(
+          *this, *Analysis.ModelFem, Analysis.PierPass ? TOrvnEnvelopeBlocks::kPiers : TOrvnEnvelopeBlocks::kSlab,
+          IsSolverPierNode, [this] { Proceed(EOrvnStage::Solve); });
   } catch (const std::bad_alloc&) {
     return Fail(NoMemoryMessage("solve", plates, cases));
   }
+  if (Analysis.m_cancelled)
+    return 0;
   g_solverReport.clear();
   ModelAPI_StdOut(&CollectSolverText);
-  g_solveProgress = Analysis.Progress;
+  g_solveProgress = Analysis.Progress != nullptr ? &Analysis.Pace : nullptr;
+  g_solveCases = cases;
+  g_solveFiles = files;
+  g_toldDone = g_firstDone = -1;
+  g_asksSinceTold = 0;
   g_solveDone = 0;
   g_solveTotal = 2 * cases;
   g_formedDone = 0;
@@ -1121,12 +1227,24 @@ TOrvnAnswer TOrvnModel::DropCancelledAnalysis()
 TOrvnAnswer TOrvnModel::SolveAndVerify()
 {
   Analysis.m_cancelled = false;
+  Analysis.Pace.Reset();
+  // The mesh's counts tell the progress as they go; a Cancel meanwhile is
+  // no refusal to show.
+  const std::function<bool()> proceed = [this] { return Proceed(EOrvnStage::Model); };
+  const TOrvnGrid::TProceedScope looking(proceed);
   // A model the analysis cannot answer for, or whose solve the memory
   // cannot hold, is refused before either pass and said once; as after a
   // failed pass, nothing earlier counts.
-  std::string refusal = CheckAnalysable();
-  if (refusal.empty() && !g_writeResultFiles)
-    refusal = CheckSolveMemory(GetMeshSize(), false);
+  std::string refusal = CheckAnalysable(), warning;
+  if (refusal.empty() && !Analysis.m_cancelled)
+    refusal = CheckSolveMemory(GetMeshSize(), false, &warning);
+  if (Analysis.m_cancelled)
+    return DropCancelledAnalysis();
+  // A solve close to the memory there is, or of hours, starts when the
+  // user says so; nothing changes otherwise.
+  if (refusal.empty() && !warning.empty() &&
+      Platform::ShowMessage(warning, Platform::MB_YESNO | Platform::MB_ICONWARNING) != Platform::IDYES)
+    return TOrvnAnswer{false, {}, true};
   if (!refusal.empty()) {
     Fail(refusal);
     RemoveResultFile();
@@ -1173,7 +1291,7 @@ TOrvnAnswer TOrvnModel::SolveAndVerify()
   // The envelopes are computed here, where the user waits anyway: the
   // first picture and the report then read them.
   if (solved && Proceed(EOrvnStage::Results) && Analysis.Processor &&
-      !Analysis.Processor->PrepareResults(Analysis.Progress))
+      !Analysis.Processor->PrepareResults(Analysis.Progress != nullptr ? &Analysis.Pace : nullptr))
     Analysis.m_cancelled = true;
   if (Analysis.m_cancelled) {
     numbers.Restore();

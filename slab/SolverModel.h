@@ -32,6 +32,40 @@ public:
   virtual ~IOrvnProgress() = default;
   // `done` of `total` steps of the stage (total 0: not counted).
   virtual bool Advance(EOrvnStage stage, int done, int total) = 0;
+  // Where the stage stands in words ("12 of 781 load cases, about 4
+  // minutes left"), told before the Advance it goes with; empty when there
+  // is nothing to add. A new stage starts without.
+  virtual void Detail(const std::string& /*text*/) {}
+};
+
+// A wait as the user reads it: "less than a minute", "about a minute",
+// "about 12 minutes", "about 2.5 hours".
+std::string FormatWaitTime(double seconds);
+
+// Passes an analysis' progress on to the one the user watches at a pace:
+// a new stage at once, and within a stage at most every kInterval (a
+// Cancel is seen that soon), however often the work tells it. The steps
+// in between answer as the last one passed on did.
+class TOrvnProgressPace : public IOrvnProgress {
+public:
+  // `target` may change (or become null) between analyses.
+  explicit TOrvnProgressPace(IOrvnProgress* const& target) : m_target(target) {}
+  bool Advance(EOrvnStage stage, int done, int total) override;
+  void Detail(const std::string& text) override;
+  // A new analysis: nothing told yet, nothing cancelled.
+  void Reset();
+  // Tests that follow every step set 0; negative restores the pace.
+  static void SetInterval(int milliseconds);
+
+private:
+  IOrvnProgress* const& m_target;
+  // The target last told: a new one starts afresh.
+  IOrvnProgress* m_told = nullptr;
+  EOrvnStage m_stage = EOrvnStage::Model;
+  std::int64_t m_last = 0; // steady clock, nanoseconds
+  std::string m_detail;
+  bool m_detailChanged = false;
+  bool m_going = true;
 };
 
 // The finite-element result window of the slab.
@@ -104,6 +138,8 @@ public:
   IOrvnResultProcessor* Processor = nullptr;
   // Told during Solve & Verify; null: nothing is told and nothing cancels.
   IOrvnProgress* Progress = nullptr;
+  // What the analysis tells Progress through.
+  TOrvnProgressPace Pace{Progress};
   // The inputs the solver model was built from (see TOrvnModel::ResultsAreCurrent).
   std::vector<std::uint8_t> InputKey;
   // The last build was the pier pass.

@@ -24,6 +24,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <sstream>
 #include <cmath>
 #include <filesystem>
@@ -453,6 +454,17 @@ double IoBytes(const char* which)
   return -1;
 }
 
+// A "Vm...:" line of /proc/self/status, in bytes.
+double StatusBytes(const char* field)
+{
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind(field, 0) == 0)
+      return std::stod(line.substr(std::strlen(field))) * 1024;
+  return -1;
+}
+
 double ReadBytes()
 {
   return IoBytes("rchar:");
@@ -468,10 +480,30 @@ double MinorFaults()
 }
 
 // Seconds, bytes read and page faults from each stage's start to the next
-// one's.
+// one's; how the progress was told: the longest wait between two calls
+// (what a window waits for its next look at Cancel), and the most calls in
+// a second.
 struct TStageClock : IOrvnProgress {
-  bool Advance(EOrvnStage stage, int, int) override
+  bool Advance(EOrvnStage stage, int done, int) override
   {
+    const Clock::time_point now = Clock::now();
+    Gap(now, int(stage), done);
+    lastCall = now;
+    ++calls;
+    if (now - secondStart >= std::chrono::seconds(1)) {
+      secondStart = now;
+      inSecond = 0;
+    }
+    mostInASecond = std::max(mostInASecond, ++inSecond);
+    // MIRANDEL_BENCH_CANCEL_AT=seconds: Cancel at the first call that many
+    // seconds into the solve stage.
+    static const char* const cancelAt = std::getenv("MIRANDEL_BENCH_CANCEL_AT");
+    if (cancelAt != nullptr && stage == EOrvnStage::Solve && current == EOrvnStage::Solve && !cancelled &&
+        std::chrono::duration<double>(now - start).count() >= std::atof(cancelAt)) {
+      cancelled = true;
+      cancelledAt = now;
+      return false;
+    }
     if (stage != current) {
       Close();
       current = stage;
@@ -490,8 +522,48 @@ struct TStageClock : IOrvnProgress {
     }
     current = EOrvnStage::Report;
   }
+  // The waits are counted from `Begin` to `End`, around the work.
+  void Begin()
+  {
+    begun = lastCall = Clock::now();
+    lastCpu = CpuSeconds();
+    timing = true;
+  }
+  void End() { Gap(Clock::now(), -1, -1); }
+  // The process's CPU time: on a core of its own with nothing else to
+  // run, the wall time between two calls.
+  static double CpuSeconds()
+  {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
+  }
+  void Gap(Clock::time_point now, int stage, int done)
+  {
+    const double cpu = CpuSeconds(), cpuGap = cpu - lastCpu;
+    lastCpu = cpu;
+    if (timing)
+      longestCpuGap = std::max(longestCpuGap, cpuGap);
+    // MIRANDEL_BENCH_GAPS=seconds lists each longer wait, where it ended.
+    static const char* const list = std::getenv("MIRANDEL_BENCH_GAPS");
+    if (timing && list != nullptr && std::chrono::duration<double>(now - lastCall).count() > std::atof(list))
+      std::fprintf(stderr, "wait of %.3f s (%.3f s of CPU) ending at stage %d, step %d, %.3f s in\n",
+                   std::chrono::duration<double>(now - lastCall).count(), cpuGap, stage, done,
+                   std::chrono::duration<double>(now - begun).count());
+    if (timing && std::chrono::duration<double>(now - lastCall).count() > longestGap) {
+      longestGap = std::chrono::duration<double>(now - lastCall).count();
+      // Where it ended: the stage, and the step told after it.
+      gapStage = stage;
+      gapDone = done;
+    }
+  }
+  bool timing = false, cancelled = false;
+  Clock::time_point cancelledAt;
   EOrvnStage current = EOrvnStage::Report;
-  Clock::time_point start;
+  Clock::time_point start, lastCall, secondStart, begun;
+  double longestGap = 0, longestCpuGap = 0, lastCpu = 0;
+  int gapStage = -1, gapDone = -1;
+  long calls = 0, inSecond = 0, mostInASecond = 0;
   double startRead = 0, startFaults = 0;
   std::map<EOrvnStage, double> seconds;
   std::map<EOrvnStage, double> readBytes;
@@ -963,15 +1035,36 @@ TCounters MeasureRackLayout(const SRackLayout& layout, bool solve, std::string& 
   model->Analysis.Progress = &stages;
   const double written = IoBytes("wchar:"), disk = IoBytes("write_bytes:");
   const double before = TPeakSampler::ResidentBytes();
+  const double addressBefore = StatusBytes("VmSize:");
   TPeakSampler sampler;
   const Clock::time_point start = Clock::now();
+  stages.Begin();
   const TOrvnAnswer answer = solve ? model->SolveAndVerify() : TOrvnAnswer{};
   const bool ok = solve ? answer.Ok : model->BuildSolverModel(0) != 0;
+  stages.End();
   counters[solve ? "wait_s" : "build_s"] = Since(start);
   sampler.Stop();
   stages.Close();
   model->Analysis.Progress = nullptr;
   counters["written_MB"] = (IoBytes("wchar:") - written) / 1e6;
+  if (stages.cancelled) {
+    // How long the analysis took to end once cancelled, and the threads
+    // left afterwards.
+    counters["cancel_answered_s"] = Since(stages.cancelledAt);
+    counters["threads_after"] = double(std::distance(std::filesystem::directory_iterator("/proc/self/task"),
+                                                     std::filesystem::directory_iterator()));
+    counters["cancelled"] = 1;
+    return counters;
+  }
+  // The address space the solve took beyond what the process held, and how
+  // the progress was told.
+  counters["address_peak_MB"] = (StatusBytes("VmPeak:") - addressBefore) / 1e6;
+  counters["progress_longest_gap_s"] = stages.longestGap;
+  counters["progress_longest_gap_cpu_s"] = stages.longestCpuGap;
+  counters["progress_longest_gap_stage"] = stages.gapStage;
+  counters["progress_longest_gap_step"] = stages.gapDone;
+  counters["progress_most_calls_in_a_second"] = double(stages.mostInASecond);
+  counters["progress_calls"] = double(stages.calls);
   counters["disk_MB"] = (IoBytes("write_bytes:") - disk) / 1e6;
   if (!ok) {
     why = solve ? "Solve & Verify refused the warehouse: " + answer.Message
@@ -996,8 +1089,11 @@ TCounters MeasureRackLayout(const SRackLayout& layout, bool solve, std::string& 
   counters["memfd_peak_MB"] = sampler.MemfdPeakBytes() / 1e6;
   // What the program told itself before the build, against the peak.
   if (solve) {
-    counters["estimate_MB"] = (before + double(EstimateSlabSolveBytes(plates, cases))) / 1e6;
+    const double need = double(EstimateSlabSolveBytes(plates, counters["plain_plates"], cases));
+    counters["estimate_MB"] = (before + need) / 1e6;
     counters["estimate_to_peak"] = counters["estimate_MB"] / counters["peak_MB"];
+    // The estimate against what the solve took beyond what the process held.
+    counters["estimate_to_growth"] = need / (sampler.PeakBytes() - before);
   }
   counters["before_MB"] = before / 1e6;
   model->Analysis.Processor = nullptr;

@@ -36,6 +36,11 @@ COrvnAnalysisProgress::COrvnAnalysisProgress(wxWindow* parent) : m_parent(parent
 
 COrvnAnalysisProgress::~COrvnAnalysisProgress() = default;
 
+void COrvnAnalysisProgress::Detail(const std::string& text)
+{
+  m_detail = text;
+}
+
 bool COrvnAnalysisProgress::Advance(EOrvnStage stage, int done, int total)
 {
   if (m_cancelled)
@@ -45,9 +50,12 @@ bool COrvnAnalysisProgress::Advance(EOrvnStage stage, int done, int total)
   if (!newStage && now - m_last < kInterval)
     return true;
   m_told = true;
+  if (newStage)
+    m_detail.clear();
   m_stage = stage;
   m_last = now;
-  const wxString text = wxString::FromUTF8(GetOrvnStageText(stage));
+  // Two lines always: the window is sized for the second at once.
+  const wxString text = wxString::FromUTF8(GetOrvnStageText(stage)) + "\n" + wxString::FromUTF8(m_detail);
   // The report cannot stop half-way: its window has no Cancel.
   if (!m_dialog) {
     m_dialog = std::make_unique<wxProgressDialog>(

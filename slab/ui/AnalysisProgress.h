@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <memory>
+#include <string>
 
 #include "slab/SolverModel.h"
 
@@ -22,6 +23,8 @@ public:
   // second within a stage; a new stage returns once its text is drawn, or
   // after a tenth of a second); false once the user has cancelled.
   bool Advance(EOrvnStage stage, int done, int total) override;
+  // Shown under the stage's text at its next Advance.
+  void Detail(const std::string& text) override;
   bool WasCancelled() const { return m_cancelled; }
   // The window while it is shown (null before the first stage).
   wxProgressDialog* GetDialog() const { return m_dialog.get(); }
@@ -32,6 +35,7 @@ private:
   bool m_cancelled = false;
   bool m_told = false;
   EOrvnStage m_stage = EOrvnStage::Model;
+  std::string m_detail;
   std::chrono::steady_clock::time_point m_last;
   // Paint events of the window so far.
   int m_paints = 0;

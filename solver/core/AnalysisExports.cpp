@@ -131,6 +131,7 @@ int ValidIds(Block* (TFemResultsManager::*block)(int), int family, int entity, i
 template <class Solve> bool RunSolve(TStaticProblem& problem, Solve&& solve)
 {
   ForgetAllocationFailure();
+  const SolveStopScope stopKept;
   // A result file, or the image in memory, past the process's file size
   // limit fails the solve with its line said, instead of ending the host.
   const FileSizeSignalHold fileSizeLimit;

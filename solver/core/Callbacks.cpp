@@ -15,6 +15,9 @@ std::atomic<SolveProgressFunction> g_solveProgress{nullptr};
 // the block function it runs (0: none).
 thread_local int t_inCaller = 0;
 thread_local int t_blockDepth = 0;
+// Within a SolveStopScope: whether a stop was answered.
+thread_local bool t_keepsStop = false;
+thread_local bool t_stopAsked = false;
 
 class InCaller {
 public:
@@ -66,11 +69,33 @@ void TellSolveProgress(int done, int total)
 
 bool ShouldStop()
 {
+  if (t_stopAsked)
+    return true;
   const StopFunction stop = g_stop.load();
   if (stop == nullptr)
     return false;
   InCaller inCaller;
-  return stop();
+  const bool stopped = stop();
+  t_stopAsked = stopped && t_keepsStop;
+  return stopped;
+}
+
+void KeepCallerAlive()
+{
+  if (t_keepsStop)
+    ShouldStop();
+}
+
+SolveStopScope::SolveStopScope() : m_outer(t_keepsStop), m_outerAsked(t_stopAsked)
+{
+  t_keepsStop = true;
+  t_stopAsked = false;
+}
+
+SolveStopScope::~SolveStopScope()
+{
+  t_keepsStop = m_outer;
+  t_stopAsked = m_outerAsked;
 }
 
 void CallOutputFunction(OutputFunction function, const char* text)

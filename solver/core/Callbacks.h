@@ -23,8 +23,26 @@ void SetSolveProgressFunction(SolveProgressFunction function);
 void TellSolveProgress(int done, int total);
 
 // The answer of the registered stop function; false when none is registered.
-// Assembly loops ask it before each element and link.
+// Assembly loops ask it before each element and link. Within a
+// SolveStopScope a stop once answered stays answered.
 bool ShouldStop();
+// Asks the stop function where the work cannot stop at once (a step that
+// runs for long without looking at its caller): within a SolveStopScope
+// the answer waits for the next ShouldStop; outside, nothing is asked.
+void KeepCallerAlive();
+// While it lives on a thread, a stop asked there is kept for the rest of
+// the solve.
+class SolveStopScope {
+public:
+  SolveStopScope();
+  ~SolveStopScope();
+  SolveStopScope(const SolveStopScope&) = delete;
+  SolveStopScope& operator=(const SolveStopScope&) = delete;
+
+private:
+  bool m_outer;
+  bool m_outerAsked;
+};
 // Hands a text to an output function.
 void CallOutputFunction(OutputFunction function, const char* text);
 // True while this thread runs one of the caller's functions from inside an

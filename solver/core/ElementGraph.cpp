@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <ostream>
 
+#include "solver/core/Callbacks.h"
 #include "solver/core/FemModel.h"
 #include "solver/elements/FemLinks.h"
 
@@ -24,6 +25,8 @@ bool TGraphElement::BuildNodeTable()
   m_lists.resize(static_cast<size_t>(nodeCount));
   const int elementCount = m_model->GetElementCount(-1);
   for (int c = 0; c < elementCount; ++c) {
+    if ((c & 4095) == 4095)
+      KeepCallerAlive();
     const TFemElement* element = m_model->GetElementByIndex(c);
     for (int j = 0; j < element->GetNodeCount(); ++j) {
       const int node = element->nodes[j];

@@ -1,6 +1,7 @@
 #include "solver/core/LibraryInit.h"
 
 #include "solver/core/ApiState.h"
+#include "solver/core/CholmodBlas.h"
 #include "solver/core/FemTime.h"
 #include "solver/core/GeoExportsState.h"
 #include "solver/core/Profiler.h"
@@ -81,6 +82,11 @@ bool SolverLibraryInitialised()
 extern "C" void TarqLibraryAttach()
 {
   Tarq::InitialiseSolverLibrary();
+  // The BLAS's work buffer is made while the address space has room for
+  // it, and kept: what a solve takes later is what it holds (a process
+  // that starts under a tighter limit makes it before its first
+  // factorisation, or is refused for memory there).
+  Tarq::EnsureBlasWorkBuffer();
 }
 
 extern "C" void TarqLibraryDetach()

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "solver/core/ApiErrors.h"
+#include "solver/core/Callbacks.h"
 #include "solver/core/ElementGraph.h"
 #include "solver/core/FemModel.h"
 #include "solver/core/ProblemSteps.h"
@@ -600,7 +601,9 @@ bool TTieElimination::Fold(TSolSparseMatrix& system, TMatrix& loads) const
   std::vector<Entry> added;
   std::vector<std::pair<int, int>> cleared;
   const SparseSegments& segments = system.GetSegments();
-  for (int column = 0; column < segments.Order(); ++column)
+  for (int column = 0; column < segments.Order(); ++column) {
+    if ((column & 4095) == 4095)
+      KeepCallerAlive();
     for (int p = segments.Start(column); p < segments.End(column); ++p) {
       const int row = segments.Index(p);
       if (!tied(row) && !tied(column))
@@ -625,6 +628,7 @@ bool TTieElimination::Fold(TSolSparseMatrix& system, TMatrix& loads) const
           added.push_back({std::max(i->equation, j->equation), std::min(i->equation, j->equation), w});
         }
     }
+  }
   for (const auto& [row, column] : cleared)
     if (double* entry = system.GetEntryPointer(row, column))
       *entry = 0.0;

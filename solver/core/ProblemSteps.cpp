@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "solver/core/Callbacks.h"
 #include "solver/core/ElementGraph.h"
 #include "solver/core/FemModel.h"
 #include "solver/core/Trace.h"
@@ -166,7 +167,10 @@ void FormNodePattern(const TFemModel& model, const TGraphElement& adjacency, con
         target->SetColumnIndex(other, e, position);
       ++position;
     };
+    int visited = 0;
     for (int u : nodeOrder) {
+      if ((++visited & 4095) == 0)
+        KeepCallerAlive();
       const int* own = table.Begin(u);
       const int ownCount = static_cast<int>(table.End(u) - own);
       const NeighbourList* neighbours = u < adjacency.Count() ? adjacency.List(u) : nullptr;

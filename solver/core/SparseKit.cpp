@@ -3,11 +3,11 @@
 #include <dlfcn.h>
 #include <malloc.h>
 #include <omp.h>
-#include <sys/mman.h>
 
 #include <cholmod.h>
 #include <dmumps_c.h>
 
+#include "solver/core/CholmodBlas.h"
 #include "solver/elements/AllocationFailure.h"
 #include "solver/elements/LargeArrays.h"
 
@@ -156,26 +156,6 @@ void SetCholmodAllocation(void* (*m)(size_t), void* (*c)(size_t, size_t), void* 
   SuiteSparse_config.realloc_func = r;
   SuiteSparse_config.free_func = f;
 #endif
-}
-
-// The work buffer the optimised BLAS maps for itself at its first blocked
-// operation in a thread (OpenBLAS: 128 MiB of address space). When the
-// address space refuses it, OpenBLAS tries again without end: the solve
-// would hang instead of failing.
-constexpr size_t kBlasWorkBufferBytes = size_t{128} << 20;
-
-// Whether the address space has room for that buffer now: asked before the
-// arithmetic that may take it, so that a shortage ends in a refusal for
-// memory. Reserving the room commits no memory, and it is given back at
-// once.
-bool RoomForBlasWork()
-{
-  void* room =
-      mmap(nullptr, kBlasWorkBufferBytes, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-  if (room == MAP_FAILED)
-    return false;
-  munmap(room, kBlasWorkBufferBytes);
-  return true;
 }
 
 // The kit error of a CHOLMOD call that failed.
@@ -431,13 +411,16 @@ int SymmetricFactor::Factorize(int n, const int* starts, const int* rows, const 
     ForgetPattern();
   m_order = n;
 
-  if (!RoomForBlasWork())
-    return kKitNoMemory;
   SolverThreadScope oneThread;
+  if (!EnsureBlasWorkBuffer())
+    return kKitNoMemory;
   if (definiteCandidate) {
     const int result = FactorizeCholesky(n, starts, rows, values);
     if (result != kNotPositiveDefinite)
       return result;
+    // Stopped half-way: not a matrix for LDLᵀ.
+    if (CholmodStopAsked())
+      return kKitInvalidInput;
   }
   return FactorizeIndefinite(n, starts, rows, values);
 }
@@ -471,6 +454,8 @@ int SymmetricFactor::FactorizeCholesky(int n, const int* starts, const int* rows
     if (c.factor == nullptr)
       return FailureOfCholmod(c.common.status);
   }
+  if (CholmodStopAsked())
+    return kNotPositiveDefinite;
   cholmod_factorize(&a, c.factor, &c.common);
   const int status = c.common.status;
   if (status == CHOLMOD_NOT_POSDEF)
@@ -540,9 +525,9 @@ int SymmetricFactor::Solve(double* data, int count, size_t rowStride, size_t col
     return kKitInvalidInput;
   if (count <= 0)
     return kKitOk;
-  if (!RoomForBlasWork())
-    return kKitNoMemory;
   SolverThreadScope oneThread;
+  if (!EnsureBlasWorkBuffer())
+    return kKitNoMemory;
   const int n = m_order;
   if (m_method == kCholesky) {
     Cholesky& c = *m_cholesky;
@@ -555,6 +540,16 @@ int SymmetricFactor::Solve(double* data, int count, size_t rowStride, size_t col
         return FailureOfCholmod(c.common.status);
     }
     GatherColumns(data, n, count, rowStride, columnStride, static_cast<double*>(c.sides->x), c.sides->d);
+    // The solution and the supernodal solve's two workspaces, in the shapes
+    // the solve asks for (it then takes them as they are). Left to the
+    // solve, a workspace refused is not seen when the next is granted,
+    // and the solve goes on without it.
+    if (c.factor->is_super &&
+        (cholmod_ensure_dense(&c.solution, n, count, n, CHOLMOD_REAL, &c.common) == nullptr ||
+         cholmod_ensure_dense(&c.work1, n, count, n, CHOLMOD_REAL, &c.common) == nullptr ||
+         cholmod_ensure_dense(&c.work2, count, c.factor->maxesize, count, CHOLMOD_REAL, &c.common) ==
+             nullptr))
+      return kKitNoMemory;
     if (!cholmod_solve2(CHOLMOD_A, c.factor, c.sides, nullptr, &c.solution, nullptr, &c.work1, &c.work2,
                         &c.common))
       return FailureOfCholmod(c.common.status);

@@ -35,8 +35,7 @@ const char* SparseKitErrorText(int code);
 // regions run with one thread and a threaded OpenBLAS is set to one thread,
 // so that every run gives the same numbers. It is also the libraries' one
 // turn in the process: the serial OpenBLAS hands out its work buffers from
-// a table it does not lock, so two threads inside it at once (a
-// factorisation left running after a stop, and the next solve) may share a
+// a table it does not lock, so two threads inside it at once may share a
 // buffer and spoil each other's products. A second thread waits here until
 // the first has left; scopes nested on one thread take no second turn.
 class SolverThreadScope {

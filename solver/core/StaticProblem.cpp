@@ -15,8 +15,8 @@
 #include <system_error>
 #include <thread>
 
-#include "solver/core/AbandonedWork.h"
 #include "solver/core/Callbacks.h"
+#include "solver/core/CholmodBlas.h"
 #include "solver/core/ElementGraph.h"
 #include "solver/core/FemCases.h"
 #include "solver/core/FemModel.h"
@@ -129,14 +129,14 @@ private:
   const int m_first, m_last, m_elements;
 };
 
-// The factorisation and solves of one Solve, with all they read and write:
-// a caller that stops waiting leaves it to finish on its own thread.
+// The factorisation and solves of one Solve, with all they read and write.
 struct CaseSolveJob {
-  std::unique_ptr<TSolSparseMatrix> system;
-  TMatrix cases;
+  TSolSparseMatrix* system = nullptr;
+  TMatrix* cases = nullptr;
   TSolSparseMatrix::QuietOutcome outcome;
-  // Set by the caller that leaves; the job then skips the solves left.
-  std::atomic<bool> abandoned{false};
+  // Set by the caller that stops: the arithmetic ends at CHOLMOD's next
+  // call into the BLAS, and the solves left are skipped.
+  std::atomic<bool> stop{false};
   // The cases solved so far, for the caller to tell.
   std::atomic<int> solved{0};
   // The system holds its factors from an earlier block of cases: only the
@@ -150,13 +150,14 @@ struct CaseSolveJob {
 
   void Run()
   {
+    const CholmodStopScope stoppable(stop);
     // An exception must not end the process from this thread: it becomes
-    // the outcome, told to the caller if there is still one.
+    // the outcome.
     try {
       if (factorised)
-        outcome = system->SolveQuietly(cases, abandoned, &solved, firstColumn, allColumns);
+        outcome = system->SolveQuietly(*cases, stop, &solved, firstColumn, allColumns);
       else
-        outcome = system->FactorizeAndSolveQuietly(cases, abandoned, &solved, firstColumn, allColumns);
+        outcome = system->FactorizeAndSolveQuietly(*cases, stop, &solved, firstColumn, allColumns);
     } catch (const std::bad_alloc&) {
       outcome = {kKitNoMemory, false};
     } catch (...) {
@@ -169,15 +170,16 @@ struct CaseSolveJob {
 };
 
 // Factorises the system and solves every load case; `stopped` when the
-// stop function asked for it meanwhile (the answer is then false). Neither
-// step can be interrupted: they run beside this thread, which keeps asking
-// the stop function (the caller's window stays live) and tells the cases
-// solved as their blocks end, after `done` of `total` steps. A system
-// already `factorised` is only solved. The cases are those of the columns
-// [firstColumn, firstColumn + loads.Cols()) of `allColumns` (0: the loads'
-// own), solved as all of them together would be. A stop returns at once and leaves
-// the running work with the system and the cases, which it frees when it
-// ends: both are then gone from the caller.
+// stop function asked for it meanwhile (the answer is then false). Both
+// steps run beside this thread, which keeps asking the stop function (the
+// caller's window stays live) and tells the cases solved as their blocks
+// end, after `done` of `total` steps. A system already `factorised` is
+// only solved. The cases are those of the columns [firstColumn,
+// firstColumn + loads.Cols()) of `allColumns` (0: the loads' own), solved
+// as all of them together would be. A stop ends the work where it stands
+// and waits for it, and then frees the system and the cases: nothing of the
+// solve runs on or holds memory once this returns, and solving again needs
+// a new build.
 bool FactorizeAndSolveCases(std::unique_ptr<TSolSparseMatrix>& system, TMatrix& loads, int done, int total,
                             bool factorised, int firstColumn, int allColumns, bool& stopped)
 {
@@ -187,48 +189,37 @@ bool FactorizeAndSolveCases(std::unique_ptr<TSolSparseMatrix>& system, TMatrix& 
     if (solved > told)
       TellSolveProgress(done + (told = solved), total);
   };
-  auto job = std::make_shared<CaseSolveJob>();
-  job->factorised = factorised;
-  job->firstColumn = firstColumn;
-  job->allColumns = allColumns;
-  job->system = std::move(system);
-  job->cases = std::move(loads);
-  auto giveBack = [&] {
-    system = std::move(job->system);
-    loads = std::move(job->cases);
-    return TSolSparseMatrix::Tell(job->outcome);
-  };
-  PrepareAbandonedWork();
-  auto finished = std::make_shared<std::atomic<bool>>(false);
+  CaseSolveJob job;
+  job.system = system.get();
+  job.cases = &loads;
+  job.factorised = factorised;
+  job.firstColumn = firstColumn;
+  job.allColumns = allColumns;
   std::thread worker;
   try {
-    worker = std::thread([job, finished]() mutable {
-      job->Run();
-      job.reset();
-      finished->store(true);
-    });
+    worker = std::thread([&job] { job.Run(); });
   } catch (const std::system_error&) {
-    job->Run();
-    return giveBack();
+    job.Run();
+    return TSolSparseMatrix::Tell(job.outcome);
   }
-  std::unique_lock<std::mutex> lock(job->mutex);
-  do {
-    lock.unlock();
-    tellSolved(job->solved.load());
-    stopped = ShouldStop();
-    lock.lock();
-    if (stopped && !job->done) {
-      job->abandoned.store(true);
+  {
+    std::unique_lock<std::mutex> lock(job.mutex);
+    do {
       lock.unlock();
-      KeepAbandonedThread(std::move(worker), std::move(finished));
-      return false;
-    }
-  } while (!stopped && !job->ended.wait_for(lock, kStopPollInterval, [&job] { return job->done; }));
-  lock.unlock();
+      tellSolved(job.solved.load());
+      stopped = ShouldStop();
+      lock.lock();
+    } while (!stopped && !job.ended.wait_for(lock, kStopPollInterval, [&job] { return job.done; }));
+  }
+  job.stop.store(true);
   worker.join();
-  tellSolved(job->solved.load());
-  // Work that ended just as the stop came is given back, and dropped.
-  return giveBack() && !stopped;
+  if (stopped) {
+    system.reset();
+    loads = TMatrix();
+    return false;
+  }
+  tellSolved(job.solved.load());
+  return TSolSparseMatrix::Tell(job.outcome);
 }
 
 } // namespace
@@ -391,7 +382,9 @@ bool TStaticProblem::OptimizeNodeOrder(int strategy)
   if (!elementGraph) {
     elementGraph = std::make_unique<TGraphElement>(model);
     elementGraph->BuildNodeTable();
+    KeepCallerAlive();
     TTieElimination::JoinTiedNodes(*model, *elementGraph);
+    KeepCallerAlive();
   }
   const int count = static_cast<int>(model->nodes.size());
   m_nodeOrder.resize(static_cast<size_t>(count));
@@ -440,6 +433,8 @@ bool TStaticProblem::PrepareElements()
   SetActiveProblem(this);
   const int count = model.GetElementCount(-1);
   for (int i = 0; i < count; ++i) {
+    if ((i & 4095) == 4095)
+      KeepCallerAlive();
     TFemElement* element = model.GetElementByIndex(i);
     if (element == nullptr || !element->PrepareIntegrator(this, scheme))
       return false;
@@ -487,6 +482,8 @@ bool TStaticProblem::NumberEquations()
   ApplyNodeRestraints(model, nullptr);
   m_freeCount = m_extraCount = m_constrainedCount = 0;
   for (int n : m_nodeOrder) {
+    if ((n & 4095) == 4095)
+      KeepCallerAlive();
     TFemNodeDoF& dof = *model.nodes[n]->dof;
     dof.AllocateEquations(scheme);
     dof.NumberEquations(scheme, m_freeCount, m_constrainedCount);
@@ -494,9 +491,11 @@ bool TStaticProblem::NumberEquations()
   // Multiplier rows follow the free equations: the links' first, then
   // those of the constraint-building attributes.
   int nextRow = m_freeCount;
+  KeepCallerAlive();
   linkGraph = std::make_unique<TGraphLink>(&model);
   if (!NumberLinkRows(nextRow) || !linkGraph->Build())
     return false;
+  KeepCallerAlive();
   AttributeTableIterator it;
   it.Init(kConstraintPass, -1);
   for (AttributeTable* table = it.First(); table != nullptr; table = it.Next())
@@ -505,13 +504,21 @@ bool TStaticProblem::NumberEquations()
   m_extraCount = nextRow - m_freeCount;
   linkGraph->SortLists();
   // Constrained rows of the node forces follow the multiplier rows.
-  for (int n : m_nodeOrder)
+  for (int n : m_nodeOrder) {
+    if ((n & 4095) == 4095)
+      KeepCallerAlive();
     model.nodes[n]->dof->ShiftConstrainedNumbers(m_freeCount + m_extraCount - 1);
+  }
   const int elements = model.GetElementCount(-1);
-  for (int i = 0; i < elements; ++i)
+  for (int i = 0; i < elements; ++i) {
+    if ((i & 4095) == 4095)
+      KeepCallerAlive();
     model.GetElementByIndex(i)->ComputeBandwidth(scheme);
+  }
+  KeepCallerAlive();
   if (!m_ties.Build(model, m_freeCount, scheme, linkGraph.get()))
     return false;
+  KeepCallerAlive();
   if (elementGraph)
     m_ties.JoinHeldEnds(*elementGraph);
   if (m_freeCount == 0) {
@@ -555,8 +562,12 @@ bool TStaticProblem::LayOutPattern(TSolMatrix& matrix, bool symmetric)
   if (!matrix.SetPattern(n, stored - n, pattern.Starts().data()))
     return false;
   const auto& entries = pattern.Entries();
-  for (int p = 0; p < stored; ++p)
+  for (int p = 0; p < stored; ++p) {
+    if ((p & 0xFFFFF) == 0xFFFFF)
+      KeepCallerAlive();
     matrix.SetColumnIndex(entries[p].other, entries[p].equation, p);
+  }
+  KeepCallerAlive();
   matrix.FindDiagonalPositions();
   return true;
 }
@@ -851,8 +862,8 @@ bool TStaticProblem::SolveSystem()
     return FinishSolution();
   // One factorisation serves every load case; multiplier rows make the
   // matrix indefinite, which the factorisation meets with 2×2 pivots. A
-  // stop the caller asked for needs no word. Work it left running took the
-  // system and the cases along: solving again needs a new build.
+  // stop the caller asked for needs no word. It took the system and the
+  // cases along: solving again needs a new build.
   if (stopped && !m_system)
     m_built = false;
   if (!stopped && GetSparseKitError() == kKitNoMemory) {

@@ -30,9 +30,10 @@ void TPlateCaseValues::Reset(const TFemModel& model, int cases)
   const size_t n = static_cast<size_t>(std::max(cases, 0));
   // One value at least: a model without plates (or nodes) is still handed
   // arrays that are there.
-  m_sums.assign(std::max<size_t>(n * m_nodes * kMoments, 1), 0.0);
-  m_counts.assign(std::max<size_t>(n * m_nodes, 1), 0);
-  m_means.assign(std::max<size_t>(n * m_plates * kMoments, 1), 0.0);
+  // Fresh arrays: zero as they come, faulted in as the pass writes them.
+  LargeVector<double>(std::max<size_t>(n * m_nodes * kMoments, 1)).swap(m_sums);
+  LargeVector<int>(std::max<size_t>(n * m_nodes, 1)).swap(m_counts);
+  LargeVector<double>(std::max<size_t>(n * m_plates * kMoments, 1)).swap(m_means);
   m_next.assign(n, 0);
 }
 

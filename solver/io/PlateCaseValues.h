@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "solver/elements/LargeArrays.h"
+
 namespace Tarq {
 
 class TFemModel;
@@ -46,9 +48,11 @@ private:
   const TFemModel* m_model = nullptr;
   std::size_t m_nodes = 0;
   std::size_t m_plates = 0;
-  std::vector<double> m_sums;
-  std::vector<int> m_counts;
-  std::vector<double> m_means;
+  // Zero from the allocation, untouched until written: a pass's values
+  // take hundreds of megabytes on a large model.
+  LargeVector<double> m_sums;
+  LargeVector<int> m_counts;
+  LargeVector<double> m_means;
   // The next plate each case expects.
   std::vector<int> m_next;
 };

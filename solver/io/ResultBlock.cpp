@@ -11,6 +11,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "solver/core/Callbacks.h"
 #include "solver/core/FemModel.h"
 #include "solver/core/FemProblem.h"
 #include "solver/elements/DenseMatrix.h"
@@ -160,6 +161,10 @@ bool TBlockResult::WriteArea(int block, int kase, const int32_t* offsets, std::v
 {
   if (block < 0 || bytes == 0)
     return true;
+  // A pass's areas take a second or more on a large model.
+  static thread_local unsigned areas = 0;
+  if ((++areas & 63) == 0)
+    KeepCallerAlive();
   if (offsets == nullptr)
     return false;
   CompleteArea(block, kase, data, bytes);

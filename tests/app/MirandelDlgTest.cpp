@@ -1594,7 +1594,9 @@ public:
       return;
     for (wxWindow* top : wxTopLevelWindows)
       if (auto* progress = dynamic_cast<wxProgressDialog*>(top); progress && progress->IsShown()) {
-        stage = progress->GetMessage().utf8_string();
+        // The stage is the first line; the second tells the cases done.
+        const std::string message = progress->GetMessage().utf8_string();
+        stage = message.substr(0, message.find('\n'));
         wxUIActionSimulator keyboard;
         pressed = keyboard.Char(WXK_ESCAPE);
         return;

@@ -60,6 +60,8 @@ protected:
   SlabAnalysis()
   {
     m_previousSink = Platform::SetMessageSink(&m_messages);
+    // The tests follow every step the analysis tells, at any pace.
+    TOrvnProgressPace::SetInterval(0);
     ReleaseSlabCatalogues();
     EnsureSlabCatalogues();
     ReleaseSlabStandards();
@@ -71,6 +73,7 @@ protected:
     SetSlabSolveWritesResultFiles(false);
     TOrvnGrid::SetElementSize(0.25);
     ReleaseSlabStandards();
+    TOrvnProgressPace::SetInterval(-1);
     Platform::SetMessageSink(m_previousSink);
   }
 

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +17,7 @@
 #include <numeric>
 #include <regex>
 #include <set>
+#include <thread>
 #include <utility>
 
 #include <unistd.h>
@@ -746,20 +748,27 @@ TEST_F(SolverModelBuild, FailedWritesNameTheFileAndTheCause)
     EXPECT_FALSE(std::filesystem::exists(file));
   }
   {
-    // TMPDIR names a file.
+    // TMPDIR names a file: result files have nowhere to go.
     TestSupport::ScratchFolder scratch;
     const std::string plain = scratch / "plain";
     std::ofstream(plain) << "x";
     TestSupport::ScopedEnv tmpdir("TMPDIR", plain.c_str());
     m_model->ClearAnalysis();
     ReleaseSlabTempFolder();
+    {
+      TResultFilesRoad road;
+      m_messages.entries.clear();
+      EXPECT_EQ(m_model->BuildSolverModel(0), 0);
+      ASSERT_EQ(m_messages.entries.size(), 1u);
+      EXPECT_EQ(m_messages.entries[0].text, "No private temporary folder could be made for the analysis.\n"
+                                            "Cannot create the temporary folder \"" +
+                                                plain + "/mirandel-" + std::to_string(::getuid()) +
+                                                "\": Not a directory");
+    }
+    // The program's own solve writes nothing there, and needs no folder.
     m_messages.entries.clear();
-    EXPECT_EQ(m_model->BuildSolverModel(0), 0);
-    ASSERT_EQ(m_messages.entries.size(), 1u);
-    EXPECT_EQ(m_messages.entries[0].text, "No private temporary folder could be made for the analysis.\n"
-                                          "Cannot create the temporary folder \"" +
-                                              plain + "/mirandel-" + std::to_string(::getuid()) +
-                                              "\": Not a directory");
+    EXPECT_TRUE(m_model->SolveAndVerify().Ok);
+    EXPECT_TRUE(m_messages.entries.empty());
   }
   ReleaseSlabTempFolder();
 }
@@ -1350,10 +1359,11 @@ struct TCancellingProgress : IOrvnProgress {
   TCancellingProgress(int pass, EOrvnStage stage, int at) : pass(pass), stage(stage), at(at) {}
   bool Advance(EOrvnStage s, int done, int total) override
   {
-    if (stages.empty() || stages.back() != s)
+    const bool begins = stages.empty() || stages.back() != s;
+    if (begins)
       stages.push_back(s);
-    // Each pass begins with its model, told once.
-    passes += s == EOrvnStage::Model;
+    // Each pass begins with its model.
+    passes += begins && s == EOrvnStage::Model;
     if (s == EOrvnStage::Results)
       lastResults = {done, total};
     return !(passes == pass && s == stage && ++told >= at);
@@ -1413,7 +1423,9 @@ TEST_F(CancelledAnalysis, EachStageTellsItsProgressInOrder)
 struct TSolveCounts : IOrvnProgress {
   bool Advance(EOrvnStage s, int done, int total) override
   {
-    passes += s == EOrvnStage::Model;
+    // Each pass begins with its model.
+    passes += s == EOrvnStage::Model && last != EOrvnStage::Model;
+    last = s;
     // The stage is told once uncounted before the solve begins.
     if (s != EOrvnStage::Solve || passes != 2 || total == 0)
       return true;
@@ -1423,6 +1435,7 @@ struct TSolveCounts : IOrvnProgress {
   }
   int cancelAt = 0;
   int passes = 0;
+  EOrvnStage last = EOrvnStage::Report;
   std::vector<std::pair<int, int>> counts;
 };
 
@@ -1583,6 +1596,115 @@ TEST_F(CancelledAnalysis, LeavesNoResultsAndTheProjectUnchanged)
   EXPECT_TRUE(m_model->ResultsAreCurrent());
   EXPECT_FALSE(GetSlabResults().GetMoments().IsEmpty());
   EXPECT_EQ(ResultFilesLeft(), othersFiles);
+}
+
+// The pace of what an analysis tells the window: a new stage at once,
+// within a stage no more than every few hundredths of a second however
+// often the work tells it, the words of a stage with the next step told,
+// and a Cancel kept without asking again until the next analysis.
+TEST(ProgressPace, PassesAStageAtOnceAndItsStepsAtAPace)
+{
+  using namespace std::chrono_literals;
+  TOrvnProgressPace::SetInterval(-1);
+  struct TTarget : IOrvnProgress {
+    bool Advance(EOrvnStage, int, int) override
+    {
+      ++calls;
+      return answer;
+    }
+    void Detail(const std::string& text) override { details.push_back(text); }
+    int calls = 0;
+    bool answer = true;
+    std::vector<std::string> details;
+  } target;
+  IOrvnProgress* told = &target;
+  TOrvnProgressPace pace(told);
+  const auto start = std::chrono::steady_clock::now();
+  int steps = 0;
+  while (std::chrono::steady_clock::now() - start < 200ms)
+    ASSERT_TRUE(pace.Advance(EOrvnStage::Solve, ++steps, 1 << 30));
+  EXPECT_GT(steps, 1000);
+  EXPECT_GE(target.calls, 2);
+  EXPECT_LE(target.calls, 7);
+  const int before = target.calls;
+  EXPECT_TRUE(pace.Advance(EOrvnStage::Results, 0, 1));
+  EXPECT_EQ(target.calls, before + 1);
+  pace.Detail("3 of 9 load cases");
+  EXPECT_TRUE(pace.Advance(EOrvnStage::Results, 0, 1));
+  EXPECT_TRUE(target.details.empty());
+  std::this_thread::sleep_for(50ms);
+  EXPECT_TRUE(pace.Advance(EOrvnStage::Results, 1, 1));
+  EXPECT_EQ(target.details, std::vector<std::string>{"3 of 9 load cases"});
+  target.answer = false;
+  std::this_thread::sleep_for(50ms);
+  EXPECT_FALSE(pace.Advance(EOrvnStage::Results, 1, 1));
+  const int cancelled = target.calls;
+  EXPECT_FALSE(pace.Advance(EOrvnStage::Model, 0, 0));
+  EXPECT_EQ(target.calls, cancelled);
+  pace.Reset();
+  target.answer = true;
+  EXPECT_TRUE(pace.Advance(EOrvnStage::Model, 0, 0));
+  EXPECT_EQ(target.calls, cancelled + 1);
+}
+
+TEST(ProgressPace, WaitsAsTheUserReadsThem)
+{
+  const struct {
+    double seconds;
+    const char* text;
+  } cases[] = {{0, "less than a minute"},  {59, "less than a minute"}, {60, "about a minute"},
+               {89, "about a minute"},     {90, "about 2 minutes"},    {749, "about 12 minutes"},
+               {5940, "about 99 minutes"}, {6000, "about 1.5 hours"},  {9000, "about 2.5 hours"},
+               {36000, "about 10 hours"}};
+  for (const auto& c : cases)
+    EXPECT_EQ(FormatWaitTime(c.seconds), c.text) << c.seconds;
+}
+
+// A whole analysis at the pace the window takes it: its progress comes at
+// least once a second and no more than a few dozen times in any second
+// (the solver asks its stop function hundreds of thousands of times a
+// second), and the solve says how many of its cases are done.
+TEST_F(SolverModelBuild, TheProgressComesAtAPaceTheWindowTakes)
+{
+  using Clock = std::chrono::steady_clock;
+  TOrvnProgressPace::SetInterval(-1);
+  ASSERT_EQ(m_model->Area.SetSize(16, 16), 1);
+  m_model->DeadLoad = 5000;
+  m_model->LiveLoad = 5000;
+  AddRack(-4, -4, 1.0, 8, 8, 20000);
+  m_model->SetMeshSize(0, 0.3);
+  struct TTimed : IOrvnProgress {
+    bool Advance(EOrvnStage stage, int, int) override
+    {
+      times.push_back(Clock::now());
+      if (stage == EOrvnStage::Solve)
+        solveDetails.push_back(detail);
+      return true;
+    }
+    void Detail(const std::string& text) override { detail = text; }
+    std::vector<Clock::time_point> times;
+    std::vector<std::string> solveDetails;
+    std::string detail;
+  } progress;
+  m_model->Analysis.Progress = &progress;
+  progress.times.push_back(Clock::now());
+  ASSERT_TRUE(m_model->SolveAndVerify().Ok) << m_model->Analysis.LastMessage;
+  progress.times.push_back(Clock::now());
+  m_model->Analysis.Progress = nullptr;
+  const std::vector<Clock::time_point>& t = progress.times;
+  ASSERT_GT(t.size(), 3u);
+  for (size_t i = 1; i < t.size(); ++i) {
+    EXPECT_LE(t[i] - t[i - 1], std::chrono::seconds(1)) << "call " << i << " of " << t.size();
+    // The calls in the second from this one.
+    const size_t inASecond =
+        size_t(std::lower_bound(t.begin() + long(i), t.end(), t[i] + std::chrono::seconds(1)) - t.begin()) -
+        i;
+    EXPECT_LE(inASecond, 40u) << "from call " << i;
+  }
+  const std::string count = " of " + std::to_string(m_model->CountLoadCases()) + " load cases";
+  EXPECT_TRUE(std::any_of(progress.solveDetails.begin(), progress.solveDetails.end(),
+                          [&](const std::string& d) { return d.find(count) != std::string::npos; }))
+      << count;
 }
 
 // An analysis numbers the live-load cells and the loads' cases into the

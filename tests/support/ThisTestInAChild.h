@@ -6,12 +6,15 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -28,8 +31,11 @@ inline std::string CappedSanitizerOptions()
          "allocator_may_return_null=1:quarantine_size_mb=0";
 }
 
-// waitpid's status of the child; -1 when it could not be started.
-inline int RunThisTestInAChild(const std::vector<std::string>& variables)
+// waitpid's status of the child; -1 when it could not be started. With a
+// `limit` (seconds, 0: none), a child still running then is killed
+// (SIGKILL) and `timedOut` set: a hang fails, instead of holding the run.
+inline int RunThisTestInAChild(const std::vector<std::string>& variables, double limit = 0,
+                               bool* timedOut = nullptr)
 {
   auto nameOf = [](const std::string& entry) { return entry.substr(0, entry.find('=') + 1); };
   std::vector<std::string> environment;
@@ -55,7 +61,26 @@ inline int RunThisTestInAChild(const std::vector<std::string>& variables)
   pid_t child = 0;
   if (posix_spawn(&child, self.c_str(), nullptr, nullptr, argv, envp.data()) != 0)
     return -1;
+  if (timedOut != nullptr)
+    *timedOut = false;
   int status = 0;
+  if (limit > 0) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(limit);
+    for (;;) {
+      const pid_t ended = waitpid(child, &status, WNOHANG);
+      if (ended == child)
+        return status;
+      if (ended == -1)
+        return -1;
+      if (std::chrono::steady_clock::now() >= until) {
+        kill(child, SIGKILL);
+        if (timedOut != nullptr)
+          *timedOut = true;
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  }
   return waitpid(child, &status, 0) == child ? status : -1;
 }
 

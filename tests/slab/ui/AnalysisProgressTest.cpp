@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <malloc.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <regex>
 #include <set>
@@ -47,13 +50,18 @@ public:
       GuiTest::Click(GetDialog()->FindWindow(wxID_CANCEL));
     }
     const bool going = COrvnAnalysisProgress::Advance(stage, done, total);
-    const std::string text = GetDialog() != nullptr ? GetDialog()->GetMessage().utf8_string() : "";
+    const std::string message = GetDialog() != nullptr ? GetDialog()->GetMessage().utf8_string() : "";
+    // The stage's name, and under it where the stage stands.
+    const std::string text = message.substr(0, message.find('\n'));
     if (texts.empty() || texts.back() != text)
       texts.push_back(text);
+    if (messages.empty() || messages.back() != message)
+      messages.push_back(message);
     return going;
   }
   bool clicked = false;
   std::vector<std::string> texts;
+  std::vector<std::string> messages;
 
 private:
   EOrvnStage m_at;
@@ -222,7 +230,9 @@ std::vector<unsigned long> StageLineOnTheDisplay(wxWindow& window, const std::st
   wxWindow* line = nullptr;
   std::function<void(wxWindow&)> find = [&](wxWindow& parent) {
     for (wxWindow* child : parent.GetChildren()) {
-      if (auto* label = dynamic_cast<wxStaticText*>(child); label && label->GetLabel().utf8_string() == text)
+      if (auto* label = dynamic_cast<wxStaticText*>(child);
+          label &&
+          label->GetLabel().utf8_string().substr(0, label->GetLabel().utf8_string().find('\n')) == text)
         line = label;
       find(*child);
     }
@@ -283,6 +293,29 @@ TEST_F(AnalysisProgressWindow, NamesEachStageOfAWholeAnalysis)
   EXPECT_TRUE(m_model->ResultsAreCurrent());
 }
 
+// Under its name the solve says how many of its load cases are done, on a
+// slab whose solve lasts long enough for the window to show it.
+TEST_F(AnalysisProgressWindow, TheSolveSaysHowManyOfItsCasesAreDone)
+{
+  const double sizeX = m_model->Area.SizeX, sizeY = m_model->Area.SizeY;
+  ASSERT_EQ(m_model->Area.SetSize(25, 25), 1);
+  m_model->Area.RecalcDomeCentres();
+  TClickingProgress progress(m_frame, EOrvnStage::Report);
+  ASSERT_TRUE(Run(progress).Ok);
+  int cases = 0;
+  ASSERT_EQ(ModelAPI_NumLoadCase(&cases), 0);
+  const std::string count = " of " + std::to_string(cases) + " load cases";
+  EXPECT_TRUE(std::any_of(progress.messages.begin(), progress.messages.end(),
+                          [&](const std::string& message) {
+                            return message.rfind(std::string(GetOrvnStageText(EOrvnStage::Solve)) + "\n",
+                                                 0) == 0 &&
+                                   message.find(count) != std::string::npos;
+                          }))
+      << count;
+  ASSERT_EQ(m_model->Area.SetSize(sizeX, sizeY), 1);
+  m_model->Area.RecalcDomeCentres();
+}
+
 TEST_F(AnalysisProgressWindow, CancelStopsTheAnalysisWithNothingLeft)
 {
   for (EOrvnStage stage : {EOrvnStage::Solve, EOrvnStage::Results}) {
@@ -302,8 +335,9 @@ TEST_F(AnalysisProgressWindow, CancelStopsTheAnalysisWithNothingLeft)
 
 // Cancel pressed while a large slab is factorised answers at once, long
 // before the factorisation would have ended (measured on the same slab
-// just before), with nothing left; the solver is free for the next
-// analysis, which runs whole.
+// just before), with nothing left: no thread of the solve runs on, and the
+// memory it took is given back. The solver is free for the next analysis,
+// which runs whole.
 TEST_F(AnalysisProgressWindow, CancelDuringTheFactorisationAnswersAtOnce)
 {
   const double sizeX = m_model->Area.SizeX, sizeY = m_model->Area.SizeY;
@@ -328,11 +362,24 @@ TEST_F(AnalysisProgressWindow, CancelDuringTheFactorisationAnswersAtOnce)
   };
   const int filesBefore = resultFiles();
 
+  auto threads = [] {
+    return std::distance(std::filesystem::directory_iterator("/proc/self/task"),
+                         std::filesystem::directory_iterator());
+  };
+  // What the process's allocations hold (not what its heap keeps for
+  // reuse).
+  auto allocated = [] {
+    const struct mallinfo2 heap = mallinfo2();
+    return long(heap.uordblks + heap.hblkhd);
+  };
+  const auto threadsBefore = threads();
+  const long allocatedBefore = allocated();
   ForgetFactorisation();
   TFactorisationClicker during(m_frame);
   const TOrvnAnswer answer = Run(during);
   const auto answered = Clock::now() - during.clickedAt;
-  // The factorisation left running ends at full speed.
+  EXPECT_EQ(threads(), threadsBefore) << "a thread of the cancelled solve runs on";
+  EXPECT_LT(allocated(), allocatedBefore + (8L << 20)) << "the cancelled solve holds its memory";
   g_slowMachine = false;
   ASSERT_TRUE(during.clicked);
   EXPECT_LT(answered * 2, factorisation)

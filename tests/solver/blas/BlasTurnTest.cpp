@@ -1,20 +1,21 @@
 // The solver never has two threads in the BLAS at once: the serial OpenBLAS
-// shares its work buffers between callers without a lock, so a solve run
-// beside a factorisation that a stop left running could take the other's
-// buffer and come out wrong. This program puts a witness between the
-// solver libraries and the BLAS: its own definitions of the routines
-// CHOLMOD calls come first in the process (they are exported for that),
-// count the threads inside and pass every call on to the BLAS.
+// shares its work buffers between callers without a lock, so two solves
+// in the BLAS together could take each other's buffer and come out wrong;
+// and a solve that is stopped leaves nothing of itself running there.
+// This program puts a witness between the solver libraries and the BLAS:
+// its own definitions of the routines CHOLMOD calls come first in the
+// process (they are exported for that), count the threads inside and pass
+// every call on to the BLAS.
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
 
 #include <algorithm>
 #include <chrono>
-#include <condition_variable>
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "solver/ExportModelTest.h"
@@ -24,27 +25,15 @@
 namespace {
 
 std::mutex g_witness;
-std::condition_variable g_witnessChanged;
 int g_inside = 0, g_mostInside = 0;
 long g_calls = 0;
-// The next thread to enter waits there until a second one comes, or the
-// time runs out.
-bool g_holdNext = false, g_held = false;
-constexpr std::chrono::seconds kHoldLimit{3};
 
 struct InsideBlas {
   InsideBlas()
   {
-    std::unique_lock<std::mutex> lock(g_witness);
+    std::lock_guard<std::mutex> lock(g_witness);
     ++g_calls;
     g_mostInside = std::max(g_mostInside, ++g_inside);
-    g_witnessChanged.notify_all();
-    if (g_holdNext) {
-      g_holdNext = false;
-      g_held = true;
-      g_witnessChanged.notify_all();
-      g_witnessChanged.wait_for(lock, kHoldLimit, [] { return g_inside > 1; });
-    }
   }
   ~InsideBlas()
   {
@@ -117,7 +106,7 @@ void dgemv_(char* trans, int* m, int* n, double* alpha, double* a, int* lda, dou
 namespace {
 
 const TarqTest::OutputRecorder* g_output = nullptr;
-int g_pollsInSolve = 0;
+int g_pollsInSolve = 0, g_stopAt = 0;
 
 class BlasTurn : public TarqTest::ExportModelTest {
 protected:
@@ -132,10 +121,11 @@ protected:
   }
 
   // A slab of 30,000 equations whose solve is stopped inside its
-  // factorisation, which goes on on its own thread.
-  void LeaveALargeFactorisationRunning()
+  // factorisation (at the `stopAt`th poll of the solve; 0: never).
+  void SolveALargeSlab(int stopAt)
   {
     Restart();
+    g_stopAt = stopAt;
     TarqTest::OutputRecorder output;
     g_output = &output;
     g_pollsInSolve = 0;
@@ -144,24 +134,29 @@ protected:
                 const bool solving = std::any_of(texts.begin(), texts.end(), [](const std::string& text) {
                   return text.find("Soluzione in corso") != std::string::npos;
                 });
-                return solving && ++g_pollsInSolve == 2;
+                return solving && ++g_pollsInSolve == g_stopAt;
               }),
               0);
     TarqTest::SlabMesh big;
     big.AddGrid(0.0, 0.0, 100, 100, 0.25);
     ASSERT_EQ(big.Send(1), 0);
     ASSERT_EQ(TarqTest::PointLoad(5050, 0, -1e4), 0);
-    EXPECT_NE(SolveProblem(), 0);
-    EXPECT_EQ(g_pollsInSolve, 2);
+    if (stopAt > 0) {
+      EXPECT_NE(SolveProblem(), 0);
+      EXPECT_EQ(g_pollsInSolve, stopAt);
+    } else {
+      EXPECT_EQ(SolveProblem(), 0);
+    }
     ASSERT_EQ(ModelAPI_StopProcess(nullptr), 0);
     g_output = nullptr;
   }
 };
 
-// The large factorisation is held inside the BLAS while the small slab is
-// solved again: the small solve must wait for it to leave, whatever the
-// time its work takes, and give the bits it gives alone.
-TEST_F(BlasTurn, ASolveBesideAStoppedFactorisationWaitsForItsTurn)
+// A solve stopped inside a large factorisation returns once the
+// factorisation has ended, long before its end had it gone on: no thread
+// of the solver is in the BLAS then, or comes to it later, and the next
+// solve has the BLAS to itself and gives the bits it gives alone.
+TEST_F(BlasTurn, AStoppedFactorisationLeavesTheBlasBeforeTheSolveReturns)
 {
   const std::vector<double> alone = SolveSmallSlab();
   ASSERT_FALSE(alone.empty());
@@ -170,13 +165,26 @@ TEST_F(BlasTurn, ASolveBesideAStoppedFactorisationWaitsForItsTurn)
     ASSERT_GT(g_calls, 0) << "the solver's BLAS calls do not pass the witness";
     EXPECT_EQ(g_mostInside, 1);
     g_mostInside = 0;
-    g_holdNext = true;
   }
-  LeaveALargeFactorisationRunning();
+  auto calls = [] {
+    std::lock_guard<std::mutex> lock(g_witness);
+    return g_calls;
+  };
+  const long before = calls();
+  SolveALargeSlab(0);
+  const long whole = calls() - before;
+  SolveALargeSlab(2);
+  const long stopped = calls() - before - whole;
+  EXPECT_LT(2 * stopped, whole) << "the stopped factorisation ran to its end";
   {
-    std::unique_lock<std::mutex> lock(g_witness);
-    ASSERT_TRUE(g_witnessChanged.wait_for(lock, std::chrono::seconds(120), [] { return g_held; }))
-        << "the stopped factorisation never reached the BLAS";
+    std::lock_guard<std::mutex> lock(g_witness);
+    EXPECT_EQ(g_inside, 0) << "the stopped factorisation is still in the BLAS";
+  }
+  const long afterStop = calls();
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  {
+    std::lock_guard<std::mutex> lock(g_witness);
+    EXPECT_EQ(g_calls, afterStop) << "the stopped factorisation went on";
   }
   const std::vector<double> beside = SolveSmallSlab();
   ASSERT_EQ(beside.size(), alone.size());
