@@ -1,10 +1,13 @@
 #include "solver/core/ApiModelAccess.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 
 #include "solver/core/ApiErrors.h"
 #include "solver/core/ApiState.h"
+#include "solver/core/Failures.h"
 #include "solver/core/FemCases.h"
 #include "solver/core/FemModel.h"
 #include "solver/core/Trace.h"
@@ -63,10 +66,10 @@ int CheckAttributeReferences(const TFemModel& model, const TFemAttribute& attrib
     // a constraint on freedoms the tie takes.
     if ((restraint->enforcedMask != 0 || restraint->coordSys != 0) &&
         model.tieIndex.IsTied(model, restraint->entityIndex)) {
-      PrintOut("\r\nERRORE:");
-      PrintOut("\r\nNodo %d legato al lato di una piastra: non ammette uno spostamento imposto n\xE9 un "
-               "vincolo in assi propri.",
-               restraint->entityIndex + 1);
+      ReportFailure(EntityFailure(ModelAPI_FailureTiedValue, kNodeEntity, restraint->entityIndex), {},
+                    "\r\nNodo %d legato al lato di una piastra: non ammette uno spostamento imposto n\xE9 un "
+                    "vincolo in assi propri.",
+                    restraint->entityIndex + 1);
       return kErrNodeTie;
     }
     return kOk;

@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+#include "solver/core/Failures.h"
+
 namespace Tarq {
 
 namespace {
@@ -70,7 +72,10 @@ bool ShouldStop()
   if (stop == nullptr)
     return false;
   InCaller inCaller;
-  return stop();
+  const bool stopped = stop();
+  if (stopped)
+    NoteStopAnswered();
+  return stopped;
 }
 
 void CallOutputFunction(OutputFunction function, const char* text)

@@ -68,6 +68,7 @@ void ShutdownSolverLibrary()
   ReleaseProfilerStores();
   MatrixCache::Free();
   ReleaseMeshRecordPools();
+  ReleaseFailures();
   g_initialised = false;
 }
 

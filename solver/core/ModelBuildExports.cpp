@@ -9,6 +9,7 @@
 #include "solver/core/ApiErrors.h"
 #include "solver/core/ApiModelAccess.h"
 #include "solver/core/ApiState.h"
+#include "solver/core/Failures.h"
 #include "solver/core/FemCases.h"
 #include "solver/core/FemModel.h"
 #include "solver/core/FemProblem.h"
@@ -525,8 +526,9 @@ TARQ_API int ModelAPI_SetLink(int link, int kind, int* nodes, int freedoms)
     // A tied node's freedoms are its side's: a link cannot hold them.
     for (int i = 0; i < 2; ++i)
       if (model.tieIndex.IsTied(model, nodes[i])) {
-        PrintOut("\r\nERRORE:");
-        PrintOut("\r\nNodo %d legato al lato di una piastra: un link non lo pu\xF2 nominare.", nodes[i] + 1);
+        ReportFailure(EntityFailure(ModelAPI_FailureTiedLink, kNodeEntity, nodes[i]), {},
+                      "\r\nNodo %d legato al lato di una piastra: un link non lo pu\xF2 nominare.",
+                      nodes[i] + 1);
         return kErrNodeTie;
       }
     ForgetEntities();

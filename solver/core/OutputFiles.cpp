@@ -16,7 +16,7 @@
 #include <ext/stdio_filebuf.h>
 #include <ostream>
 
-#include "solver/core/Trace.h"
+#include "solver/core/Failures.h"
 
 namespace Tarq {
 
@@ -100,8 +100,10 @@ std::string SystemCause(int error)
 void ReportFailedWrite(const std::string& path, int error)
 {
   const std::string cause = error != 0 ? SystemCause(error) : std::string();
-  PrintOut("\r\nERRORE:\r\nScrittura del file \"%s\" fallita%s%s.", path.c_str(), cause.empty() ? "" : ": ",
-           cause.c_str());
+  STarqFailure data = NoFailureData(ModelAPI_FailureFileWrite);
+  data.systemError = error;
+  ReportFailure(data, path, "\r\nScrittura del file \"%s\" fallita%s%s.", path.c_str(),
+                cause.empty() ? "" : ": ", cause.c_str());
 }
 
 bool OpenWrittenFile(std::ofstream& out, const std::string& path, std::ios_base::openmode mode)

@@ -195,6 +195,128 @@ TARQ_API int ModelAPI_ProcessProgress(TarqProgressFunction function);
 // questions (null: none). Answers 0.
 TARQ_API int ModelAPI_SolveProgress(TarqSolveProgressFunction function);
 
+// ----------------------------------------------------------------- failures
+//
+// An export that fails tells its output function why: the error mark
+// "\r\nERRORE:" and Italian lines. What those lines say is kept as data as
+// well, one record a failure, for a host to read and say in its own words.
+// Every export that works on the models (not the version, the texts of the
+// codes, the registrations nor ModelAPI_Failure itself) begins with no
+// failure kept, and keeps none when it answers 0; the records hold the code
+// it answered. They are the process's, as the model is: with two threads
+// calling, those of the call that ran last. A linear static solve
+// (ModelAPI_SolveProblem, ModelAPI_SolveProblemInFiles,
+// ModelAPI_SolveProblemInBlocks, ModelAPI_SolveProblemForPlates) that
+// answers 12 or 26 keeps one at least.
+
+typedef struct STarqFailure STarqFailure;
+struct STarqFailure {
+  int32_t reason;      // what failed: one of ModelAPI_Failure... below
+  int32_t code;        // the code the export answered
+  int32_t entityType;  // 0 node, 1 beam, 2 plate, 3 brick, 4 link; -1 none
+  int32_t entity;      // its position from 0; -1 none
+  int32_t ends[2];     // the ends of a tied node's side, from 0; -1 none
+  int32_t freedom;     // 0-5 DX, DY, DZ, RX, RY, RZ, 6 pore pressure, 7 temperature; -1 none
+  int32_t loadCase;    // from 0; -1 none
+  int32_t systemError; // the system's error number (errno) of a file or of memory; 0 none
+  int32_t count;       // the element's node count (ModelAPI_FailureNoElementKind); 0 else
+  int64_t numbers[2];  // equations and load cases (ModelAPI_FailureNoMemory, [0] of
+                       // ModelAPI_FailureNoPattern), the bytes and the most a result file
+                       // holds (ModelAPI_FailureResultTooLarge); 0 else
+  double time;         // the time of ModelAPI_FailureNotFiniteAtTime; 0 else
+};
+static_assert(sizeof(STarqFailure) == 64, "STarqFailure");
+
+// The reasons, with the lines the output receives (%d numbers from 1).
+enum {
+  // "Soluzione interrotta su richiesta.": the stop function asked it, or the
+  // block or plate case function's answer.
+  ModelAPI_FailureStopped = 1,
+  // "Matrice di rigidezza singolare." "Controllare vincoli e le proprietà
+  // del materiale.": the factorisation or the solution of the system failed.
+  ModelAPI_FailureSingular = 2,
+  // "Matrice di rigidezza singolare." "Nodo %d - G.d.L. %s": nothing holds
+  // the node (entity) in the freedom.
+  ModelAPI_FailureSingularAt = 3,
+  // "Soluzione non finita nel caso di carico %d." and "Controllare i
+  // carichi, i vincoli e le proprietà del materiale.": loadCase.
+  ModelAPI_FailureNotFinite = 4,
+  // "Soluzione non finita al tempo %.4g.": time.
+  ModelAPI_FailureNotFiniteAtTime = 5,
+  // "Memoria insufficiente: %d equazioni, %d casi di carico.": numbers; or
+  // "Memoria insufficiente." where an allocation was refused with no count
+  // at hand (numbers 0). systemError ENOMEM.
+  ModelAPI_FailureNoMemory = 6,
+  // "Beam|Plate|Brick|Element %d: elemento non calcolabile.": entityType,
+  // entity (its collapsed geometry or property cannot be integrated).
+  ModelAPI_FailureElement = 7,
+  // "Trave|Piastra|Brick %d senza proprietà.": entityType, entity.
+  ModelAPI_FailureNoProperty = 8,
+  // "Trave|Piastra|Brick %d di %d nodi: nessun elemento per la sua
+  // proprietà in questa analisi.": entityType, entity, count.
+  ModelAPI_FailureNoElementKind = 9,
+  // "Link %d non valido.": entity (type 4).
+  ModelAPI_FailureLink = 10,
+  // "Link %d su un nodo legato.": entity (type 4).
+  ModelAPI_FailureLinkOnTie = 11,
+  // "Nodi legati fuori dallo schema della matrice."
+  ModelAPI_FailureTiesOutside = 12,
+  // A node tie that no longer holds (ModelAPI_AddTie), entity the tied node
+  // and ends its side's: "Nodo %d non sul lato dei nodi %d e %d.",
+  ModelAPI_FailureTieOffSide = 13,
+  // "Nodo %d legato ai nodi %d e %d, che non sono gli estremi del lato di
+  // una piastra.",
+  ModelAPI_FailureTieNoSide = 14,
+  // "Nodo %d legato al lato dei nodi %d e %d con uno spostamento imposto o
+  // un vincolo in assi propri.",
+  ModelAPI_FailureTieConstrained = 15,
+  // "Nodo %d vincolato sul lato dei nodi %d e %d: ogni grado di libertà
+  // libero del lato è in un link o ha uno spostamento imposto."
+  ModelAPI_FailureTieHeld = 16,
+  // "Nessuna equazione da risolvere: ogni grado di libertà è vincolato."
+  ModelAPI_FailureNoEquation = 17,
+  // "Schema della matrice di rigidezza non costruito: %d equazioni.": numbers[0].
+  ModelAPI_FailureNoPattern = 18,
+  // "Nessun caso di carico."
+  ModelAPI_FailureNoLoadCase = 19,
+  // "File dei risultati troppo grande: %lld byte (al massimo %lld).": numbers.
+  ModelAPI_FailureResultTooLarge = 20,
+  // "Scrittura del file dei risultati \"%s\" fallita[: cause].": the path,
+  // systemError.
+  ModelAPI_FailureResultWrite = 21,
+  // "Scrittura dell'immagine dei risultati in memoria fallita[: cause]." (a
+  // solve in blocks): systemError, EFBIG for the process's file size limit.
+  ModelAPI_FailureImageWrite = 22,
+  // "Immagine dei risultati in memoria non disponibile: cause.": systemError.
+  ModelAPI_FailureImageMissing = 23,
+  // "Scrittura del file \"%s\" fallita[: cause].": the path, systemError.
+  ModelAPI_FailureFileWrite = 24,
+  // "Piastra %d: i suoi risultati non danno i momenti ai nodi."
+  // (ModelAPI_SolveProblemForPlates): entity (type 2).
+  ModelAPI_FailureNoMoments = 25,
+  // Refused with 25: "Nodo %d legato al lato di una piastra: non ammette uno
+  // spostamento imposto né un vincolo in assi propri." (entity the node),
+  ModelAPI_FailureTiedValue = 26,
+  // and "Nodo %d legato al lato di una piastra: un link non lo può nominare."
+  ModelAPI_FailureTiedLink = 27,
+  // "Proprietà %d \"%s\": %s.": a coupled property whose values cannot be
+  // used; entityType the property type (2 plate, 3 brick), entity its position.
+  ModelAPI_FailureCoupledProperty = 28,
+  // "Nessun file dei risultati indicato.": a solve given no path.
+  ModelAPI_FailureNoPath = 29,
+  // "Elemento %d di tipo %d: nodo o proprieta' non definiti": an element
+  // (entityType its family, entity its position, both as the line says
+  // them, from 0) naming a node the model does not hold, or no property.
+  ModelAPI_FailureElementReferences = 30,
+};
+
+// Failure n (from 0) of the last export: count receives how many it kept,
+// failure the record, path (length bytes) the file it names, empty when it
+// names none, cut as the names of the model queries are (8). Each may be
+// null, not all (1); 7 for an n it did not keep when failure or path is
+// given. Answers 24 from inside the caller's output or stop function.
+TARQ_API int ModelAPI_Failure(int n, int* count, STarqFailure* failure, char* path, int length);
+
 // ----------------------------------------------------------- model building
 //
 // Entity types: 0 nodes, 1 beams, 2 plates, 3 bricks, 4 links; property
