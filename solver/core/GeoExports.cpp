@@ -588,6 +588,9 @@ TARQ_API int GeoAPI_SetVertexCoord(int vertex, SVertexCoord* coord)
     GeoApi& geo = Geo();
     if (!ValidVertex(geo, vertex) || coord == nullptr)
       return kErrGeoEntityIndex;
+    const double place[3] = {coord->x, coord->y, coord->z};
+    if (!AllFinite(place, 3))
+      return kErrUnknown;
     TGeoVertex& v = geo.model.vertices[vertex];
     v.x = coord->x;
     v.y = coord->y;
@@ -754,15 +757,9 @@ TARQ_API int GeoAPI_SetRegionProperty(int property, double* section, double* mat
     GeoApi& geo = Geo();
     if (property < 0 || property >= static_cast<int>(geo.model.properties.size()))
       return kErrGeoProperty;
-    if (section == nullptr && material == nullptr)
-      return kErrUnknown;
     auto plate = std::make_unique<TPlateElasticProperty>();
-    if (material != nullptr && !plate->MaterialFits(material))
-      return kErrProperty;
-    if (material != nullptr)
-      plate->SetMaterial(material);
-    if (section != nullptr)
-      plate->SetSection(section);
+    if (const int code = SetPropertyRecords(*plate, section, material, ApplyPlateRecords))
+      return code;
     geo.femProperties.resize(geo.model.properties.size());
     geo.femProperties[property] = std::move(plate);
     return kOk;
@@ -802,9 +799,8 @@ TARQ_API int GeoAPI_SetLoadCaseData(int loadCase, double* data)
       return kErrLoadCase;
     if (data == nullptr)
       return kErrUnknown;
-    // data[4] names a value table, or none with -1.
-    if (!IsWholeIn(data[4], -1.0, INT_MAX))
-      return kErrTableIndex;
+    if (const int code = CheckLoadCaseData(data))
+      return code;
     geo.loadCases[loadCase]->SetData(data);
     return kOk;
   });

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <fstream>
@@ -89,6 +90,27 @@ bool ReplaceFile(const std::string& target, const std::function<bool(std::ostrea
     return false;
   }
   return true;
+}
+
+std::string WrittenFile(const std::string& path)
+{
+  struct stat status {};
+  if (lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode))
+    return path;
+  char* real = realpath(path.c_str(), nullptr);
+  if (real == nullptr)
+    return path;
+  std::string named = real;
+  std::free(real);
+  return named;
+}
+
+bool IsFileOrAbsent(const std::string& path)
+{
+  struct stat status {};
+  if (stat(path.c_str(), &status) != 0)
+    return errno == ENOENT;
+  return S_ISREG(status.st_mode);
 }
 
 std::string SystemCause(int error)

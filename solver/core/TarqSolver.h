@@ -332,7 +332,8 @@ TARQ_API int ModelAPI_Failure(int n, int* count, STarqFailure* failure, char* pa
 // for a count below 0 or above 10,000,000.
 TARQ_API int ModelAPI_SetNumElement(int type, int count);
 // Appends default nodes until the node exists, then sets its coordinates;
-// 7 for a node below 0 or at 10,000,000 and past, 1 for null xyz.
+// 7 for a node below 0 or at 10,000,000 and past, 1 for null xyz or a
+// coordinate that is not a finite number (nothing is appended then).
 TARQ_API int ModelAPI_SetNodeCoord(int node, double* xyz);
 // The element's node positions; beams are appended on demand (up to the
 // cap), plates and bricks must exist. 7 when the list is missing, names a
@@ -348,8 +349,11 @@ TARQ_API int ModelAPI_AddProperty(int type, int* id, int* index);
 // property the model does not hold, or a material (128 doubles) whose
 // codes are not whole numbers among theirs: material[9] the non-linear
 // type 0-1, [10] the yield criterion 0-3; beams [4] 0 or 1 and [8] the
-// hardening -1 to 2; plates [13] the analysis -1 to 3. The property is then
-// left as it was. ModelAPI_SetBrickProperty takes the same record.
+// hardening -1 to 2; plates [13] the analysis -1 to 3; 1 when a value the
+// property keeps of either record is not a finite number (a modulus, a
+// Poisson's ratio, a density, a thickness, a section constant or
+// dimension). The property is then left as it was.
+// ModelAPI_SetBrickProperty takes the same record.
 TARQ_API int ModelAPI_SetBeamProperty(int property, int unused, int sectionType, double* section,
                                       double* material);
 // section[0] the membrane, section[1] the bending thickness.
@@ -371,7 +375,8 @@ TARQ_API int ModelAPI_SetNumLoadCase(int count);
 TARQ_API int ModelAPI_SetLoadCaseName(int loadCase, const char* name);
 // Acceleration x, y, z, reference temperature and table index; 17 for a
 // case the model does not hold, 23 for a table index (data[4]) that is not
-// a whole number from -1 (none).
+// a whole number from -1 (none), 1 for an acceleration or reference
+// temperature that is not a finite number.
 TARQ_API int ModelAPI_SetLoadCaseData(int loadCase, double* data);
 // Replaces every freedom case with count cases "FC1" ... "FCn"; 17 for a
 // count below 0 or above 100,000.
@@ -440,7 +445,8 @@ TARQ_API int ModelAPI_SetLink(int link, int kind, int* nodes, int freedoms);
 // null.
 TARQ_API int ModelAPI_AddTie(int node, int first, int second, int* index);
 // 22 for a kind other than 0-6; 7 for a negative count, one above
-// 10,000,000 or missing points; index may be null.
+// 10,000,000 or missing points; 1 for a point whose x or y is not a
+// finite number; index may be null.
 TARQ_API int ModelAPI_AddTable(int kind, int count, double* x, double* y, int* index);
 // Codes as GeoAPI_SetTimeTable's.
 TARQ_API int ModelAPI_SetTimeTable(int count, int* steps, double* increments);
@@ -637,9 +643,14 @@ TARQ_API int ModelAPI_Tie(int tie, int* nodes);
 // and offset: their id is the element's index, and an element the model
 // does not hold answers 9.
 TARQ_API int ModelAPI_AttributeID(int entity, int index, int kind, int sub, int loadCase, int* id);
-// values receives at most 14 doubles (a node force: its mask, its count and
-// up to 12 components), flags at most 12 and table one int; any of them may
-// be null, not all (1).
+// values receives the values of the kind's record, at most 14 doubles (a
+// node force: its mask, its count and up to 12 components; a restraint:
+// the 12 values it holds its freedoms at, 0 where restrained), flags those
+// of its record, at most 12 (a restraint: its 12 freedoms, each set where
+// it holds it, restrained or at a value; a force, a soil, a pressure and a
+// spring's stiffness have none and write none), and table one int, always
+// written: the coordinate system of a restraint, spring or mass, -1 for a
+// kind that names none. Any of them may be null, not all (1).
 TARQ_API int ModelAPI_Attribute(int entity, int index, int kind, int sub, int loadCase, double* values,
                                 bool* flags, int* table);
 // The attribute at position id among the kind's attributes (the id
@@ -656,7 +667,9 @@ TARQ_API int ModelAPI_AttrTable(int, int, int*, int**, int);
 TARQ_API int ModelAPI_LinkEquation(int, SBParamLink*, SBParamLink**, int*);
 // Writes the element graph (option 0 adjacency lists, 1 pairs) to path;
 // 5 when the file cannot be written, once the output has been told the
-// path and the system's cause.
+// path and the system's cause. A file there gets the graph whole or keeps
+// what it held (a write the disk refuses leaves no empty or cut file); a
+// device or a pipe takes it as it is written.
 TARQ_API int ModelAPI_SaveGraph(const char* path, int option);
 // Reads a Straus7 text exchange file into the model: its cases replace the
 // model's, and its time steps the time list that time-stepping analyses
@@ -706,6 +719,8 @@ TARQ_API int GeoAPI_SetTimeTable(int count, int* steps, double* increments);
 // vertices or 1,000,000 regions.
 TARQ_API int GeoAPI_SetNumElement(int type, int count);
 TARQ_API int GeoAPI_NumElement(int type, int* count);
+// 1002 for a vertex the model does not hold or a null record, 1 for a
+// coordinate that is not a finite number.
 TARQ_API int GeoAPI_SetVertexCoord(int vertex, SVertexCoord* coord);
 TARQ_API int GeoAPI_VertexCoord(int vertex, SVertexCoord* coord);
 // One vertex: an inner vertex of the region (1015 when one there lies at
@@ -730,20 +745,20 @@ TARQ_API int GeoAPI_AddProperty(int type, int* id, int* index);
 // takes them) that the region property's plates receive; section or
 // material may be null (that part keeps its default), not both (1). 1010
 // for a property not added, 16 for a material refused as
-// ModelAPI_SetPlateProperty refuses it.
+// ModelAPI_SetPlateProperty refuses it, and 1 for a value not finite there.
 TARQ_API int GeoAPI_SetRegionProperty(int property, double* section, double* material);
 // Type 2: a region's property (1010 for one not added). There are no
 // boundary properties: type 1 answers 1010.
 TARQ_API int GeoAPI_SetElementProperty(int type, int element, int property);
 // Load cases copied into every generated model, at most 100,000 (17); 17
 // for a case not added, 1 for a missing name or data, 23 for a table index
-// (data[4]) that is not a whole number from -1, as
-// ModelAPI_SetLoadCaseData.
+// (data[4]) that is not a whole number from -1, and 1 for another value
+// that is not a finite number, as ModelAPI_SetLoadCaseData.
 TARQ_API int GeoAPI_AddLoadCase(int* unused);
 TARQ_API int GeoAPI_SetLoadCaseName(int loadCase, const char* name);
 TARQ_API int GeoAPI_SetLoadCaseData(int loadCase, double* data);
 // A value table (kinds 0-6, else 22) copied into every generated model; 7
-// as ModelAPI_AddTable.
+// and 1 as ModelAPI_AddTable.
 TARQ_API int GeoAPI_AddTable(int kind, int count, double* x, double* y, int* index);
 // Links a table (23 when it does not exist) to slot 0, 1 or 2 of a region
 // property's plate property (16 without one, or for another slot; type 1:
