@@ -46,8 +46,10 @@ template <class Entity, class Table> void Refill(Table& table, int count)
 
 template <class Entity, class Table> void AppendUntil(Table& table, int position)
 {
-  if (position >= Count(table))
-    table.reserve(static_cast<size_t>(position) + 1);
+  // Hosts append one entity a call: the table grows by half again, so that
+  // appends cost a constant time each, not a copy of the table.
+  if (position >= Count(table) && static_cast<size_t>(position) >= table.capacity())
+    table.reserve(std::max(static_cast<size_t>(position) + 1, table.capacity() + table.capacity() / 2));
   while (Count(table) <= position) {
     table.push_back(std::make_unique<Entity>());
     table.back()->index = Count(table) - 1;

@@ -333,7 +333,10 @@ TARQ_API int ModelAPI_Failure(int n, int* count, STarqFailure* failure, char* pa
 TARQ_API int ModelAPI_SetNumElement(int type, int count);
 // Appends default nodes until the node exists, then sets its coordinates;
 // 7 for a node below 0 or at 10,000,000 and past, 1 for null xyz or a
-// coordinate that is not a finite number (nothing is appended then).
+// coordinate that is not a finite number (nothing is appended then). A
+// host may append node after node: each append takes a constant time (the
+// table grows by half again when full), as does a beam appended by
+// ModelAPI_SetElemConnection.
 TARQ_API int ModelAPI_SetNodeCoord(int node, double* xyz);
 // The element's node positions; beams are appended on demand (up to the
 // cap), plates and bricks must exist. 7 when the list is missing, names a
