@@ -36,8 +36,10 @@
 #include "solver/elements/ValueTable.h"
 #include "solver/io/GeoStream.h"
 #include "solver/mesher/GeoMesher.h"
+#include "solver/mesher/MeshStop.h"
 #include "solver/mesher/PlanePointIndex.h"
 #include "solver/mesher/PlanePredicates.h"
+#include "solver/mesher/PlaneTriangulation.h"
 #include "solver/mesher/PolygonBoolean.h"
 #include "solver/mesher/QuadFront.h"
 
@@ -436,24 +438,39 @@ int Tarq::MeshAndGenerate(GeoApi& geo, double* seconds, const TMeshSpacingField*
     return kErrNoRegion;
   using Clock = std::chrono::steady_clock;
   const Clock::time_point start = Clock::now();
+  StartMeshStops();
   SurfacesToLoops(geo);
   DropGenerated(geo);
   // A spacing field is carried inside the regions by refinement.
   const int flags = field != nullptr || refine ? geo.meshFlags | kMeshRefine : geo.meshFlags;
   if (const int code = BuildMesh(geo.model, flags, field))
     return code;
-  if (geo.meshFlags & kMeshQuadSmooth) {
-    // Triangles the front left where it met itself are paired where they
-    // can be before the split.
-    for (TGeoRegion& region : geo.model.regions) {
-      ConvertToQuadrilaterals(geo.model, region.mesh);
-      FormFrontQuadrilaterals(region.mesh);
-    }
-    SplitToQuadrilaterals(geo.model, true);
-  } else if (geo.meshFlags & kMeshQuadSplit)
-    SplitToQuadrilaterals(geo.model, false);
-  const Clock::time_point meshed = Clock::now();
-  const int code = Generate(geo);
+  Clock::time_point meshed;
+  int code = kOk;
+  try {
+    if (geo.meshFlags & kMeshQuadSmooth) {
+      // Triangles the front left where it met itself are paired where they
+      // can be before the split.
+      for (TGeoRegion& region : geo.model.regions) {
+        PollMeshStop();
+        ConvertToQuadrilaterals(geo.model, region.mesh);
+        FormFrontQuadrilaterals(region.mesh);
+      }
+      SplitToQuadrilaterals(geo.model, true);
+    } else if (geo.meshFlags & kMeshQuadSplit)
+      SplitToQuadrilaterals(geo.model, false);
+    meshed = Clock::now();
+    code = Generate(geo);
+  } catch (int thrown) {
+    // A stop asked after the triangles were made: neither they nor a model
+    // half generated stay.
+    DropGenerated(geo);
+    for (TGeoRegion& region : geo.model.regions)
+      region.mesh = TRegionMesh{};
+    return thrown == kMeshErrorStopped     ? kErrRegionNotMeshed
+           : thrown == kMeshErrorPlacement ? kErrSpacing
+                                           : kErrUnknown;
+  }
   if (seconds != nullptr) {
     seconds[0] = std::chrono::duration<double>(meshed - start).count();
     seconds[1] = std::chrono::duration<double>(Clock::now() - meshed).count();

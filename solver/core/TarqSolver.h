@@ -181,8 +181,8 @@ TARQ_API int ModelAPI_ErrorString(int code, char* buffer, int length);
 // The registrations answer 0.
 TARQ_API int ModelAPI_StdOut(TarqOutputFunction function);
 TARQ_API int ModelAPI_PrintStream(TarqOutputFunction function);
-// Asked before each element of an assembly, and while MeshAPI_BuildAll
-// refines; true stops the analysis or the mesh.
+// Asked before each element of an assembly, and through every stage of
+// MeshAPI_BuildAll (see there); true stops the analysis or the mesh.
 TARQ_API int ModelAPI_StopProcess(TarqStopFunction function);
 // Kept but never called; answers 1.
 TARQ_API int ModelAPI_ProcessProgress(TarqProgressFunction function);
@@ -809,12 +809,14 @@ TARQ_API int GeoAPI_SetAttribute(int entity, int index, int kind, int sub, int l
 // quadrilaterals from the rim inwards, then split and smoothed), 16
 // eight-node quadrilaterals, 32 quadrilaterals (split only); 1 for any
 // other bit. 1005 without a region, 1013 for a mesh of more than 4,000,000
-// triangles or 1,000,000 boundary segments (from the spacings: a region's
+// triangles or 250,000 boundary segments (from the spacings: a region's
 // triangles from its area at its smallest spacing and from its boundary
-// segments and inner vertices, a boundary one segment at least), 1000 while
+// segments and inner vertices, a boundary one segment at least; refused at
+// once, before any work and with the stop function not asked), 1000 while
 // a model of ModelAPI_Init or ModelAPI_Load is set. The stop function
-// (ModelAPI_StopProcess) is asked while the regions are refined, every few
-// hundred points: a stop answers 1007 and leaves no mesh. The generated model is
+// (ModelAPI_StopProcess) is asked in every stage of the build, each time
+// 20 ms of its work have passed since it was last asked (and before each
+// region is refined): a stop answers 1007 and leaves no mesh. The generated model is
 // the geometric side's until GeoAPI_Close, also on a road that did not
 // begin with GeoAPI_Init: ModelAPI_Init and the changing ModelAPI_
 // functions answer 2 meanwhile.

@@ -9,7 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "solver/core/Callbacks.h"
+#include "solver/mesher/MeshStop.h"
 #include "solver/mesher/PlanePredicates.h"
 #include "solver/mesher/PlaneTriangulation.h"
 
@@ -39,8 +39,10 @@ class FrontHeap final : public TActiveListWatcher {
 public:
   void PushAll(const std::vector<TMeshFace*>& active)
   {
-    for (TMeshFace* face : active)
+    for (TMeshFace* face : active) {
+      PollMeshStop();
       Push(face);
+    }
   }
 
   // An active face onto the heap, unless it is there with its present
@@ -208,13 +210,16 @@ void TGeoMesh2D::StartRefinement()
   // faces with a free edge and the rest wait. A face left on an earlier
   // front leaves the list, so that it is never listed twice.
   for (TMeshFace* face : m_faces) {
+    PollMeshStop();
     ClassifyFace(face, m_reference);
     if (face->activeIndex >= 0)
       Dequeue(face);
     face->state = TMeshFace::kNotAccepted;
   }
-  for (TMeshFace* face : m_faces)
+  for (TMeshFace* face : m_faces) {
+    PollMeshStop();
     UpdateFront(face);
+  }
 }
 
 bool TGeoMesh2D::Refine(TGeoMesh2D* reference)
@@ -228,8 +233,8 @@ bool TGeoMesh2D::Refine(TGeoMesh2D* reference)
     ~Watching() { mesh.SetActiveWatcher(nullptr); }
   } watching{*this};
   SetActiveWatcher(&heap);
-  for (int step = 0; !m_active.empty(); ++step) {
-    if (step % kStopPollPoints == 0 && ShouldStop())
+  while (!m_active.empty()) {
+    if (MeshStopAsked())
       return false;
     TMeshFace* face = heap.Largest();
     if (face == nullptr) {
@@ -273,6 +278,7 @@ double TGeoMesh2D::SmoothByQuality()
   std::vector<TPlanePoint> ring;
   for (int sweep = 0; sweep < kSmoothingSweeps; ++sweep)
     for (TMeshNode* node : m_nodes) {
+      PollMeshStop();
       TMeshHalfEdge* first = node->first;
       if ((node->fixed & 1) || first == nullptr || first->next == first)
         continue;

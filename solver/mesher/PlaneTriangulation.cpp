@@ -5,7 +5,7 @@
 #include <deque>
 #include <utility>
 
-#include "solver/core/Callbacks.h"
+#include "solver/mesher/MeshStop.h"
 
 namespace Tarq {
 
@@ -442,8 +442,8 @@ bool TPlaneTriangulation::Refine(double sizeFactor, double maxRatio)
       if (m_tris[n].inside)
         queue.push_back(n);
   };
-  for (int step = 0; !queue.empty(); ++step) {
-    if (step % kStopPollSteps == 0 && ShouldStop())
+  while (!queue.empty()) {
+    if (MeshStopAsked())
       return false;
     const int t = queue.front();
     queue.pop_front();
@@ -723,8 +723,8 @@ bool TPlaneTriangulation::RefineFrontal()
     if (m_tris[t].alive && m_tris[t].inside)
       UpdateFront(t);
   bool stopped = false;
-  for (int step = 0, f = PopLargestFront(); f >= 0; f = PopLargestFront(), ++step) {
-    if (step % kStopPollSteps == 0 && ShouldStop()) {
+  for (int f = PopLargestFront(); f >= 0; f = PopLargestFront()) {
+    if (MeshStopAsked()) {
       stopped = true;
       break;
     }
