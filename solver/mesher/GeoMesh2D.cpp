@@ -496,9 +496,11 @@ void TGeoMesh2D::RenumberNodes(const std::vector<TMeshNode*>& order)
   m_nodes = order;
   for (std::size_t i = 0; i < m_nodes.size(); ++i)
     m_nodes[i]->index = static_cast<int>(i);
-  for (TMeshEdge* edge : m_edges)
+  for (TMeshEdge* edge : m_edges) {
+    PollMeshStop();
     for (TMeshHalfEdge& half : edge->half)
       half.origin = before[half.origin]->index;
+  }
 }
 
 void TGeoMesh2D::RemoveBoundingTriangleNodes()

@@ -37,6 +37,15 @@ TPlanePoint XY(const TMeshNode* node)
 // unread. Each step costs the logarithm of the heap, whatever the radii.
 class FrontHeap final : public TActiveListWatcher {
 public:
+  // Room for the records of about this many faces: grown step by step, a
+  // table of many thousands is copied whole in one step, and the stop
+  // function waits meanwhile.
+  void Reserve(std::size_t faces)
+  {
+    m_records.reserve(faces);
+    m_heap.reserve(faces);
+  }
+
   void PushAll(const std::vector<TMeshFace*>& active)
   {
     for (TMeshFace* face : active) {
@@ -100,6 +109,7 @@ public:
   TMeshFace* Largest()
   {
     while (!m_heap.empty() && !Valid(m_heap.front())) {
+      PollMeshStop();
       std::pop_heap(m_heap.begin(), m_heap.end());
       Drop(m_heap.back());
       m_heap.pop_back();
@@ -226,6 +236,9 @@ bool TGeoMesh2D::Refine(TGeoMesh2D* reference)
 {
   m_reference = reference;
   FrontHeap heap;
+  // Refinement about doubles the faces.
+  if (!m_active.empty())
+    heap.Reserve(2 * m_faces.size());
   heap.PushAll(m_active);
   // The heap hears of every face that takes a place in the list.
   struct Watching {

@@ -209,6 +209,7 @@ bool TMeshBoundary::RecoverSegment(TGeoMesh2D& mesh, int k, std::vector<TMeshPoi
   int offset = 1;
   std::size_t rounds = 0;
   for (;;) {
+    PollMeshStop();
     int i = 0, j = 0;
     SegmentRange(k, i, j);
     const int b = i + offset;
