@@ -29,9 +29,10 @@ public:
     if (::geteuid() != 0)
       return;
     m_mounted = ::mount("tmpfs", Path().c_str(), "tmpfs", MS_NOSUID | MS_NODEV, m_options.c_str()) == 0;
+    const int error = errno;
     if (!m_mounted)
       ADD_FAILURE() << "the kernel refused root a tmpfs (" << m_options << ") on " << Path() << ": "
-                    << Refused(errno);
+                    << Refused(error);
   }
   ~SmallDisk()
   {
@@ -67,7 +68,8 @@ public:
     if (::mount("tmpfs", Path().c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV,
                 m_options.c_str()) == 0)
       return true;
-    ADD_FAILURE() << "the kernel refused to make " << Path() << " read-only: " << Refused(errno);
+    const int error = errno;
+    ADD_FAILURE() << "the kernel refused to make " << Path() << " read-only: " << Refused(error);
     return false;
   }
 
