@@ -815,10 +815,10 @@ TARQ_API int GeoAPI_SetAttribute(int entity, int index, int kind, int sub, int l
 // once, before any work and with the stop function not asked), 1000 while
 // a model of ModelAPI_Init or ModelAPI_Load is set. The stop function
 // (ModelAPI_StopProcess) is asked in every stage of the build, each time
-// 20 ms of its work have passed since it was last asked (and before each
-// region is refined): a stop answers 1007 and leaves no mesh. The generated model is
-// the geometric side's until GeoAPI_Close, also on a road that did not
-// begin with GeoAPI_Init: ModelAPI_Init and the changing ModelAPI_
+// 20 ms of its work have passed since it was last asked (before each
+// region is refined too, and every 256 points while it is refined): a stop
+// answers 1007 and leaves no mesh. The generated model is the geometric side's until GeoAPI_Close,
+// also on a road that did not begin with GeoAPI_Init: ModelAPI_Init and the changing ModelAPI_
 // functions answer 2 meanwhile.
 TARQ_API int MeshAPI_BuildAll(int flags);
 TARQ_API int MeshAPI_GetNumCoord(int region, int* count);

@@ -246,8 +246,8 @@ bool TGeoMesh2D::Refine(TGeoMesh2D* reference)
     ~Watching() { mesh.SetActiveWatcher(nullptr); }
   } watching{*this};
   SetActiveWatcher(&heap);
-  while (!m_active.empty()) {
-    if (MeshStopAsked())
+  for (int step = 0; !m_active.empty(); ++step) {
+    if (MeshStopAsked(step % kMeshStopSteps == 0))
       return false;
     TMeshFace* face = heap.Largest();
     if (face == nullptr) {

@@ -15,10 +15,10 @@ void StartMeshStops()
   t_lastAsked = std::chrono::steady_clock::now();
 }
 
-bool MeshStopAsked()
+bool MeshStopAsked(bool due)
 {
   const auto now = std::chrono::steady_clock::now();
-  if (now - t_lastAsked < kMeshStopInterval)
+  if (!due && now - t_lastAsked < kMeshStopInterval)
     return false;
   const bool stop = ShouldStop();
   // From the answer on: a slow stop function does not eat the interval.

@@ -9,12 +9,15 @@
 namespace Tarq {
 
 constexpr std::chrono::milliseconds kMeshStopInterval{20};
+// The refinements ask every so many points as well, so that how often they
+// ask does not hang on the machine's speed.
+constexpr int kMeshStopSteps = 256;
 
 // The interval starts again, at the start of a build.
 void StartMeshStops();
-// True when the stop function, asked now that the interval has passed,
-// answered true.
-bool MeshStopAsked();
+// True when the stop function, asked now that the interval has passed (or
+// at once when `due`), answered true.
+bool MeshStopAsked(bool due = false);
 // Throws kMeshErrorStopped when MeshStopAsked(): for the stages whose
 // callers turn that into 1007 and leave no mesh.
 void PollMeshStop();

@@ -442,8 +442,8 @@ bool TPlaneTriangulation::Refine(double sizeFactor, double maxRatio)
       if (m_tris[n].inside)
         queue.push_back(n);
   };
-  while (!queue.empty()) {
-    if (MeshStopAsked())
+  for (int step = 0; !queue.empty(); ++step) {
+    if (MeshStopAsked(step % kMeshStopSteps == 0))
       return false;
     const int t = queue.front();
     queue.pop_front();
@@ -723,8 +723,8 @@ bool TPlaneTriangulation::RefineFrontal()
     if (m_tris[t].alive && m_tris[t].inside)
       UpdateFront(t);
   bool stopped = false;
-  for (int f = PopLargestFront(); f >= 0; f = PopLargestFront()) {
-    if (MeshStopAsked()) {
+  for (int step = 0, f = PopLargestFront(); f >= 0; f = PopLargestFront(), ++step) {
+    if (MeshStopAsked(step % kMeshStopSteps == 0)) {
       stopped = true;
       break;
     }

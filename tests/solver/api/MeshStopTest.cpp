@@ -61,14 +61,22 @@ TEST(MeshStops, EveryStageAsksAndAStopLeavesNoMesh)
     const int asks = g_asks, nodes = Nodes();
     ASSERT_GT(nodes, 0);
     EXPECT_GE(asks, static_cast<int>(seconds / 0.25)) << seconds << " s";
-    // A build made again asks about as often, not as many times exactly.
+    // A build made again asks about as often, not as many times exactly: it
+    // asks as its work takes time, and a faster run may end before a late
+    // question, whole. The first two it always reaches.
     for (const int k : {1, 2, asks / 4, asks / 2, 3 * asks / 4}) {
       if (k < 1)
         continue;
       SCOPED_TRACE(k);
       g_asks = 0;
       g_stopAt = k;
-      EXPECT_EQ(MeshAPI_BuildAll(flags), 1007);
+      const int code = MeshAPI_BuildAll(flags);
+      if (k > 2 && code == 0) {
+        EXPECT_LT(g_asks, k);
+        EXPECT_EQ(Nodes(), nodes);
+        continue;
+      }
+      EXPECT_EQ(code, 1007);
       EXPECT_EQ(Nodes(), -1007);
     }
     g_stopAt = -1;
