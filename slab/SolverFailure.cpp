@@ -1,11 +1,11 @@
 #include "slab/SolverFailure.h"
 
-#include <cstdio>
 #include <algorithm>
-#include <cstring>
-#include <vector>
+#include <cerrno>
+#include <cstdio>
 
 #include "filters/FilterTarq.h"
+#include "platform/core/Files.h"
 
 namespace {
 
@@ -41,148 +41,194 @@ constexpr SCodeText kCodeTexts[] = {
     {1006, "There is no generated solver model"},
 };
 
-// The library's report lines with numbers in them: its own printf form
-// (in its code page), and the same in English with the same conversions.
-struct SReportLine {
-  const char* library;
-  const char* english;
-  int numbers; // leading integers, before an optional word
-  bool word;   // a final word (a freedom's name) after them
+// printf into a string.
+template <class... Args> std::string Said(const char* format, Args... args)
+{
+  char text[1024];
+  std::snprintf(text, sizeof text, format, args...);
+  return text;
+}
+
+// A position the library counts from 0, said from 1 as its lines do.
+long long FromOne(int position)
+{
+  return static_cast<long long>(position) + 1;
+}
+
+const char* FamilyName(int type)
+{
+  switch (type) {
+  case 1:
+    return "Beam";
+  case 2:
+    return "Plate";
+  case 3:
+    return "Brick";
+  default:
+    return "Element";
+  }
+}
+
+// " in DZ": the freedom nothing holds, when the library names one.
+std::string InFreedom(int freedom)
+{
+  static const char* const names[] = {"DX", "DY", "DZ", "RX", "RY", "RZ", "P", "T"};
+  return freedom >= 0 && freedom < 8 ? std::string(" in ") + names[freedom] : std::string();
+}
+
+// ": cause" of the system's error number; the file size limit said as what
+// the user can change.
+std::string Cause(const STarqFailure& data)
+{
+  if (data.reason == ModelAPI_FailureImageWrite && data.systemError == EFBIG)
+    return ": they passed the file-size limit of this process (ulimit -f)";
+  return Platform::CauseOf(data.systemError);
+}
+
+// The tie's node and its side's ends, from 1.
+std::string TieSentence(const char* format, const STarqFailure& data)
+{
+  return Said(format, FromOne(data.entity), FromOne(data.ends[0]), FromOne(data.ends[1]));
+}
+
+// Every reason the library lists, in English: a sentence a line of its own.
+struct SFailureText {
+  int reason;
+  std::string (*english)(const SSolverFailure&);
 };
 
-constexpr SReportLine kReportLines[] = {
-    {"Matrice di rigidezza singolare.", "The stiffness matrix is singular.", 0, false},
-    {"Nodo %d - G.d.L. %63s", "Nothing holds node %d in %s.", 1, true},
-    {"Nodo %d - G.d.L.", "Nothing holds node %d.", 1, false},
-    {"Controllare vincoli e le propriet\xE0 del materiale.",
-     "Check the supports and the material properties.", 0, false},
-    {"Controllare i carichi, i vincoli e le propriet\xE0 del materiale.",
-     "Check the loads, the supports and the material properties.", 0, false},
-    {"Soluzione non finita nel caso di carico %d.", "The solution of load case %d is not a finite number.", 1,
-     false},
-    {"Memoria insufficiente: %d equazioni, %d casi di carico.",
-     "Not enough memory: %d equations, %d load cases.", 2, false},
-    {"Beam %d: elemento non calcolabile.", "Beam %d cannot be computed.", 1, false},
-    {"Plate %d: elemento non calcolabile.", "Plate %d cannot be computed.", 1, false},
-    {"Brick %d: elemento non calcolabile.", "Brick %d cannot be computed.", 1, false},
-    {"Element %d: elemento non calcolabile.", "Element %d cannot be computed.", 1, false},
-    {"Link %d non valido.", "Link %d is not valid.", 1, false},
-    {"Link %d su un nodo legato.", "Link %d acts on a tied node.", 1, false},
-    {"Nodi legati fuori dallo schema della matrice.", "Tied nodes lie outside the stiffness matrix.", 0,
-     false},
-    {"Nodo %d non sul lato dei nodi %d e %d.", "Node %d is not on the edge of nodes %d and %d it is tied to.",
-     3, false},
-    {"Nodo %d legato ai nodi %d e %d, che non sono gli estremi del lato di una piastra.",
-     "Node %d is tied to nodes %d and %d, which are not the ends of a plate's edge.", 3, false},
-    {"Nodo %d legato al lato dei nodi %d e %d con uno spostamento imposto o un vincolo in assi propri.",
-     "Node %d is tied to the edge of nodes %d and %d and has an imposed displacement or a restraint in axes "
-     "of its "
-     "own.",
-     3, false},
-    {"Nodo %d vincolato dove il lato dei nodi %d e %d a cui \xE8 legato si muove.",
-     "Node %d is restrained where the edge of nodes %d and %d it is tied to moves.", 3, false},
-    {"File dei risultati troppo grande: %lld byte (al massimo %lld).",
-     "The result file would be too large: %lld bytes (at most %lld).", -2, false},
+constexpr SFailureText kFailureTexts[] = {
+    {ModelAPI_FailureStopped, [](const SSolverFailure&) { return std::string("The solve was stopped."); }},
+    {ModelAPI_FailureSingular,
+     [](const SSolverFailure&) {
+       return std::string(
+           "The stiffness matrix is singular.\nCheck the supports and the material properties.");
+     }},
+    {ModelAPI_FailureSingularAt,
+     [](const SSolverFailure& f) {
+       return "The stiffness matrix is singular.\nNothing holds node " +
+              std::to_string(FromOne(f.data.entity)) + InFreedom(f.data.freedom) + ".";
+     }},
+    {ModelAPI_FailureNotFinite,
+     [](const SSolverFailure& f) {
+       return Said(
+           "The solution of load case %lld is not a finite number.\nCheck the loads, the supports and "
+           "the material properties.",
+           FromOne(f.data.loadCase));
+     }},
+    {ModelAPI_FailureNotFiniteAtTime,
+     [](const SSolverFailure& f) {
+       return Said("The solution at time %.4g is not a finite number.", f.data.time);
+     }},
+    {ModelAPI_FailureNoMemory,
+     [](const SSolverFailure& f) {
+       const long long equations = f.data.numbers[0], cases = f.data.numbers[1];
+       return equations > 0 || cases > 0
+                  ? Said("Not enough memory: %lld equations, %lld load cases.", equations, cases)
+                  : std::string("Not enough memory.");
+     }},
+    {ModelAPI_FailureElement,
+     [](const SSolverFailure& f) {
+       return Said("%s %lld cannot be computed.", FamilyName(f.data.entityType), FromOne(f.data.entity));
+     }},
+    {ModelAPI_FailureNoProperty,
+     [](const SSolverFailure& f) {
+       return Said("%s %lld has no property.", FamilyName(f.data.entityType), FromOne(f.data.entity));
+     }},
+    {ModelAPI_FailureNoElementKind,
+     [](const SSolverFailure& f) {
+       return Said("%s %lld of %d nodes: no element of the solver serves its property in this analysis.",
+                   FamilyName(f.data.entityType), FromOne(f.data.entity), f.data.count);
+     }},
+    {ModelAPI_FailureLink,
+     [](const SSolverFailure& f) { return Said("Link %lld is not valid.", FromOne(f.data.entity)); }},
+    {ModelAPI_FailureLinkOnTie,
+     [](const SSolverFailure& f) { return Said("Link %lld acts on a tied node.", FromOne(f.data.entity)); }},
+    {ModelAPI_FailureTiesOutside,
+     [](const SSolverFailure&) { return std::string("Tied nodes lie outside the stiffness matrix."); }},
+    {ModelAPI_FailureTieOffSide,
+     [](const SSolverFailure& f) {
+       return TieSentence("Node %lld is not on the edge of nodes %lld and %lld it is tied to.", f.data);
+     }},
+    {ModelAPI_FailureTieNoSide,
+     [](const SSolverFailure& f) {
+       return TieSentence(
+           "Node %lld is tied to nodes %lld and %lld, which are not the ends of a plate's edge.", f.data);
+     }},
+    {ModelAPI_FailureTieConstrained,
+     [](const SSolverFailure& f) {
+       return TieSentence(
+           "Node %lld is tied to the edge of nodes %lld and %lld and has an imposed displacement "
+           "or a restraint in axes of its own.",
+           f.data);
+     }},
+    {ModelAPI_FailureTieHeld,
+     [](const SSolverFailure& f) {
+       return TieSentence(
+           "Node %lld is restrained on the edge of nodes %lld and %lld it is tied to, and every "
+           "free freedom of that edge is in a link or has an imposed displacement.",
+           f.data);
+     }},
+    {ModelAPI_FailureNoEquation,
+     [](const SSolverFailure&) {
+       return std::string("There is no equation to solve: every freedom is restrained.");
+     }},
+    {ModelAPI_FailureNoPattern,
+     [](const SSolverFailure& f) {
+       return Said("The pattern of the stiffness matrix could not be built: %lld equations.",
+                   static_cast<long long>(f.data.numbers[0]));
+     }},
+    {ModelAPI_FailureNoLoadCase, [](const SSolverFailure&) { return std::string("There is no load case."); }},
+    {ModelAPI_FailureResultTooLarge,
+     [](const SSolverFailure& f) {
+       return Said("The result file would be too large: %lld bytes (at most %lld).",
+                   static_cast<long long>(f.data.numbers[0]), static_cast<long long>(f.data.numbers[1]));
+     }},
+    {ModelAPI_FailureResultWrite,
+     [](const SSolverFailure& f) {
+       return "The result file " + f.path + " could not be written" + Cause(f.data) + ".";
+     }},
+    {ModelAPI_FailureImageWrite,
+     [](const SSolverFailure& f) {
+       return "The results held in memory could not be written" + Cause(f.data) + ".";
+     }},
+    {ModelAPI_FailureImageMissing,
+     [](const SSolverFailure& f) {
+       return "No image of the results could be made in memory" + Cause(f.data) + ".";
+     }},
+    {ModelAPI_FailureFileWrite,
+     [](const SSolverFailure& f) {
+       return "The file " + f.path + " could not be written" + Cause(f.data) + ".";
+     }},
+    {ModelAPI_FailureNoMoments,
+     [](const SSolverFailure& f) {
+       return Said("The results of plate %lld give no moments at its nodes.", FromOne(f.data.entity));
+     }},
+    {ModelAPI_FailureTiedValue,
+     [](const SSolverFailure& f) {
+       return Said(
+           "Node %lld is tied to a plate's edge: it takes no imposed displacement and no restraint in "
+           "axes of its own.",
+           FromOne(f.data.entity));
+     }},
+    {ModelAPI_FailureTiedLink,
+     [](const SSolverFailure& f) {
+       return Said("Node %lld is tied to a plate's edge: no link can name it.", FromOne(f.data.entity));
+     }},
+    {ModelAPI_FailureCoupledProperty,
+     [](const SSolverFailure& f) {
+       return Said("Property %lld of the %s has values a coupled analysis cannot use.",
+                   FromOne(f.data.entity), f.data.entityType == 3 ? "bricks" : "plates");
+     }},
+    {ModelAPI_FailureNoPath,
+     [](const SSolverFailure&) { return std::string("No result file was named for the solve."); }},
+    // Counted from 0, as the library's line counts them.
+    {ModelAPI_FailureElementReferences,
+     [](const SSolverFailure& f) {
+       return Said("Element %d of type %d names a node or a property the solver model does not hold.",
+                   f.data.entity, f.data.entityType);
+     }},
 };
-
-// A line the library printed in one of the forms above, said in English;
-// empty when it is none of them.
-std::string TranslateNumbered(const std::string& line)
-{
-  for (const SReportLine& form : kReportLines) {
-    const std::string pattern = std::string(form.library) + "%n";
-    long long big[2] = {};
-    int small[3] = {};
-    char word[64] = {};
-    int used = -1;
-    if (form.numbers < 0)
-      std::sscanf(line.c_str(), pattern.c_str(), &big[0], &big[1], &used);
-    else if (form.word)
-      std::sscanf(line.c_str(), pattern.c_str(), &small[0], word, &used);
-    else if (form.numbers == 0)
-      std::sscanf(line.c_str(), pattern.c_str(), &used);
-    else if (form.numbers == 1)
-      std::sscanf(line.c_str(), pattern.c_str(), &small[0], &used);
-    else if (form.numbers == 2)
-      std::sscanf(line.c_str(), pattern.c_str(), &small[0], &small[1], &used);
-    else
-      std::sscanf(line.c_str(), pattern.c_str(), &small[0], &small[1], &small[2], &used);
-    if (used != int(line.size()))
-      continue;
-    char text[512];
-    if (form.numbers < 0)
-      std::snprintf(text, sizeof text, form.english, big[0], big[1]);
-    else if (form.word)
-      std::snprintf(text, sizeof text, form.english, small[0], word);
-    else
-      std::snprintf(text, sizeof text, form.english, small[0], small[1], small[2]);
-    return text;
-  }
-  return {};
-}
-
-// The library's line on a file it could not write: `Scrittura del file
-// [dei risultati ]"path" fallita[: cause].`, the cause being the C
-// library's English text.
-std::string TranslateFailedWrite(const std::string& line)
-{
-  static const struct {
-    const char* prefix;
-    const char* subject;
-  } kinds[] = {{"Scrittura del file dei risultati \"", "The result file "},
-               {"Scrittura del file \"", "The file "}};
-  for (const auto& kind : kinds) {
-    if (line.rfind(kind.prefix, 0) != 0)
-      continue;
-    const size_t from = std::strlen(kind.prefix);
-    const size_t close = line.rfind("\" fallita");
-    if (close == std::string::npos || close < from)
-      return {};
-    const std::string path = line.substr(from, close - from);
-    std::string rest = line.substr(close + 9);
-    if (!rest.empty() && rest.back() == '.')
-      rest.pop_back();
-    std::string cause;
-    if (rest.rfind(": ", 0) == 0)
-      cause = rest.substr(2);
-    else if (!rest.empty())
-      return {};
-    return kind.subject + path + " could not be written" + (cause.empty() ? "" : ": " + cause) + ".";
-  }
-  return {};
-}
-
-// The library's lines on the image in memory that a solve in blocks keeps
-// its results in: `Scrittura dell'immagine dei risultati in memoria
-// fallita[: cause].`, or `Immagine dei risultati in memoria non
-// disponibile: cause.`. The system counts the image as a file: past the
-// process's file size limit it is refused as "File too large", which the
-// library says with the limit beside it.
-std::string TranslateImageLine(const std::string& line)
-{
-  static const std::string written = "Scrittura dell'immagine dei risultati in memoria fallita",
-                           made = "Immagine dei risultati in memoria non disponibile: ",
-                           limit = "File too large (limite di dimensione dei file del processo).";
-  if (line == written + ".")
-    return "The results held in memory could not be written.";
-  if (line == written + ": " + limit)
-    return "The results held in memory could not be written: they passed the file-size limit of this "
-           "process (ulimit -f).";
-  for (const std::string* prefix : {&written, &made}) {
-    const std::string start = *prefix == written ? written + ": " : made;
-    if (line.size() <= start.size() + 1 || line.rfind(start, 0) != 0 || line.back() != '.')
-      continue;
-    const std::string cause = line.substr(start.size(), line.size() - start.size() - 1);
-    // A cause of the C library's has no parenthesis: anything else is a
-    // line this program does not know.
-    if (cause.find('(') != std::string::npos)
-      return {};
-    return (*prefix == written ? "The results held in memory could not be written: "
-                               : "No image of the results could be made in memory: ") +
-           cause + ".";
-  }
-  return {};
-}
 
 } // namespace
 
@@ -194,37 +240,48 @@ std::string GetSolverCodeText(int code)
   return "The solver answered code " + std::to_string(code);
 }
 
-std::string GetSolverReportReason(const std::string& report)
+std::vector<SSolverFailure> ReadSolverFailures()
 {
-  // Only what follows the library's error mark: its progress lines say
-  // nothing of why a solve failed.
-  const size_t first = report.find("ERRORE:");
-  if (first == std::string::npos)
-    return {};
-  std::vector<std::string> said;
-  size_t at = first;
-  while (at < report.size()) {
-    const size_t end = report.find_first_of("\r\n", at);
-    const std::string line = report.substr(at, end == std::string::npos ? std::string::npos : end - at);
-    at = end == std::string::npos ? report.size() : end + 1;
-    std::string english = TranslateFailedWrite(line);
-    if (english.empty())
-      english = TranslateImageLine(line);
-    if (english.empty())
-      english = TranslateNumbered(line);
-    if (!english.empty() && std::find(said.begin(), said.end(), english) == said.end())
-      said.push_back(english);
+  std::vector<SSolverFailure> failures;
+  int count = 0;
+  if (ModelAPI_Failure(0, &count, nullptr, nullptr, 0) != 0)
+    return failures;
+  for (int n = 0; n < count; ++n) {
+    SSolverFailure failure;
+    char path[4096] = {};
+    if (ModelAPI_Failure(n, nullptr, &failure.data, path, sizeof path) > 8)
+      continue;
+    failure.path = path;
+    failures.push_back(std::move(failure));
   }
-  std::string reason;
-  for (const std::string& sentence : said)
-    reason += (reason.empty() ? "" : "\n") + sentence;
-  return reason;
+  return failures;
 }
 
-std::string GetSolverFailureMessage(int code, const std::string& report)
+std::string GetSolverFailureText(const SSolverFailure& failure)
 {
-  const std::string reason = GetSolverReportReason(report);
-  return "Problem not solved!\n" + GetSolverCodeText(code) + "." + (reason.empty() ? "" : "\n" + reason);
+  for (const SFailureText& text : kFailureTexts)
+    if (text.reason == failure.data.reason)
+      return text.english(failure);
+  return "The solver reported a failure of kind " + std::to_string(failure.data.reason) + ".";
+}
+
+std::string GetSolverFailureMessage(int code, const std::vector<SSolverFailure>& failures)
+{
+  std::vector<std::string> said;
+  for (const SSolverFailure& failure : failures) {
+    const std::string text = GetSolverFailureText(failure);
+    for (std::size_t at = 0; at <= text.size();) {
+      const std::size_t end = std::min(text.find('\n', at), text.size());
+      const std::string sentence = text.substr(at, end - at);
+      if (!sentence.empty() && std::find(said.begin(), said.end(), sentence) == said.end())
+        said.push_back(sentence);
+      at = end + 1;
+    }
+  }
+  std::string message = "Problem not solved!\n" + GetSolverCodeText(code) + ".";
+  for (const std::string& sentence : said)
+    message += "\n" + sentence;
+  return message;
 }
 
 std::string GetBlockReadFailureMessage(const SResultReadFailure& failure)

@@ -1,9 +1,13 @@
 // The solver library speaks Italian (its codes' texts, its report of a
 // failed solve); the slab's window speaks English. These say the library's
-// answers in the window's words, leaving out what they cannot say.
+// answers in the window's words: a code by its number, a failure by the data
+// the library keeps of it (ModelAPI_Failure), never by its Italian text.
 #pragma once
 
 #include <string>
+#include <vector>
+
+#include "solver/core/TarqSolver.h"
 
 struct SResultReadFailure;
 
@@ -11,14 +15,23 @@ struct SResultReadFailure;
 // are named by their number.
 std::string GetSolverCodeText(int code);
 
-// The library's report of a solve (what it sent to its output since the
-// solve began) said in English: each line of its error reports that the
-// program knows, one sentence a line; empty when it holds none.
-std::string GetSolverReportReason(const std::string& report);
+// One failure the library kept, with the file it names (empty: none).
+struct SSolverFailure {
+  STarqFailure data{};
+  std::string path;
+};
+
+// The failures the library kept of its last call, in their order.
+std::vector<SSolverFailure> ReadSolverFailures();
+
+// A failure in English: a sentence a line of the library's, each ending
+// with a full stop.
+std::string GetSolverFailureText(const SSolverFailure& failure);
 
 // A solve the library answered `code` to: "Problem not solved!", the code's
-// text and the report's reason, each on a line of its own.
-std::string GetSolverFailureMessage(int code, const std::string& report = {});
+// text and each failure's sentences, each on a line of its own, a sentence
+// said once.
+std::string GetSolverFailureMessage(int code, const std::vector<SSolverFailure>& failures = {});
 
 // A solve whose results could not be read while it held them: the
 // envelopes were not formed, and the library refused the read said.

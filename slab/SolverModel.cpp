@@ -69,19 +69,13 @@ constexpr double kDensityEntry = 0.0024;
 // Short piers are taken as hinges: their spring is this much softer.
 constexpr double kShortPierSoftening = 10000.0;
 
-// The solver's report of the running solve: it goes to the trace as the
-// filter sends it, and the tail is kept for the failure message.
-std::string g_solverReport;
-constexpr size_t kReportTail = 4096;
-
+// The solver's report of the running solve goes to the trace as the filter
+// sends it; why it failed comes as the library's failure data.
 void CollectSolverText(const char* text)
 {
   if (text == nullptr)
     return;
   PrintMessage("%s", text);
-  g_solverReport += text;
-  if (g_solverReport.size() > 2 * kReportTail)
-    g_solverReport.erase(0, g_solverReport.size() - kReportTail);
 }
 
 std::int64_t g_resultFileLimit = kSlabResultFileLimit;
@@ -1137,7 +1131,6 @@ int TOrvnModel::SolveCases()
   }
   if (Analysis.m_cancelled)
     return 0;
-  g_solverReport.clear();
   ModelAPI_StdOut(&CollectSolverText);
   g_solveProgress = Analysis.Progress != nullptr ? &Analysis.Pace : nullptr;
   g_solveCases = cases;
@@ -1178,9 +1171,9 @@ int TOrvnModel::SolveCases()
     return Fail(GetBlockReadFailureMessage({}));
   if (solved != 0) {
     removeAll();
-    // The library's code says only that the solve failed; its report says why
-    // (a singular system, a result file past 2 GiB, a failed write).
-    return Fail(GetSolverFailureMessage(solved, g_solverReport));
+    // The library's code says only that the solve failed; its failures say
+    // why (a singular system, a result file past 2 GiB, a failed write).
+    return Fail(GetSolverFailureMessage(solved, ReadSolverFailures()));
   }
   if (!files) {
     auto formed = std::make_unique<TOrvnFormedEnvelopes>();

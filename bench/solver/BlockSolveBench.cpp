@@ -175,6 +175,12 @@ BENCHMARK(BM_ManyCaseSolve)
     ->Args({60, 200, -1})
     ->Args({60, 200, 32})
     ->Args({60, 200, 0})
+    // Nine plates and cases past what one pass of element results holds:
+    // each pass once lost an area's room, and its last two areas were
+    // written and read back for every element.
+    ->Args({3, 56000, -1})
+    ->Args({3, 60000, -1})
+    ->Args({3, 60000, 0})
     ->UseManualTime()
     ->Unit(benchmark::kSecond)
     ->Iterations(1);

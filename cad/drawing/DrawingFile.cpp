@@ -1,6 +1,5 @@
 #include "cad/drawing/DrawingFile.h"
 
-#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <vector>
@@ -20,6 +19,7 @@
 #include "cad/entities/Text.h"
 #include "cad/entities/WorkPlane.h"
 #include "platform/core/Archive.h"
+#include "platform/core/Files.h"
 #include "sections/GeometryClassManager.h"
 
 namespace {
@@ -61,19 +61,14 @@ bool SaveDrawingFile(TCadDocument& document, const std::string& path, std::strin
     error = "Il disegno contiene un oggetto che non si può salvare.";
     return false;
   }
-  // Written beside the target and renamed over it: a failed write leaves
-  // the old file.
-  const std::string temporary = path + ".tmp";
-  bool written = false;
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(ar.Bytes().data()), std::streamsize(ar.Bytes().size()));
-    out.close();
-    written = bool(out);
-  }
-  if (!written || std::rename(temporary.c_str(), path.c_str()) != 0) {
-    std::remove(temporary.c_str());
-    error = "Impossibile scrivere il file \"" + path + "\".";
+  // The program's one way of writing a file: a marked, locked temporary of
+  // its own beside the drawing, renamed over it once whole, so that a failed
+  // or killed save leaves the old drawing and every other file there.
+  std::string message;
+  int cause = 0;
+  if (!Platform::WriteWholeFile(path, ar.Bytes(), message, &cause)) {
+    error = "Impossibile scrivere il file \"" + path + "\"" +
+            Platform::CauseOf(cause, Platform::ELanguage::Italian) + ".";
     return false;
   }
   document.SetModified(false);

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include <cstdio>
-
 #include "cad/PrintDate.h"
 #include "cad/ui/NuboView.h"
 #include "platform/ui/PdfPages.h"
@@ -69,13 +67,11 @@ void CCadPrintout::DrawPage(wxDC& dc, int width, int height)
   dc.DrawRectangle(margin, top, w, h);
 }
 
-bool PrintCadToPdf(CCadPrintout& printout, const std::string& path)
+bool PrintCadToPdf(CCadPrintout& printout, const std::string& path, int* error)
 {
   const bool written = DrawPdfPages(
       path, kPageWidth, kPageHeight, [](wxDC&) { return 1; },
-      [&](wxDC& dc, int) { printout.DrawPage(dc, int(kPageWidth), int(kPageHeight)); });
+      [&](wxDC& dc, int) { printout.DrawPage(dc, int(kPageWidth), int(kPageHeight)); }, error);
   printout.OnEndPrinting();
-  if (!written)
-    std::remove(path.c_str());
   return written;
 }

@@ -41,5 +41,6 @@ private:
 };
 
 // Prints into an A4 PDF file, ending the job either way; false when the
-// file cannot be written.
-bool PrintCadToPdf(CCadPrintout& printout, const std::string& path);
+// file cannot be written, which leaves the one there as it was (*error,
+// when asked, the system's error number, as DrawPdfPages gives it).
+bool PrintCadToPdf(CCadPrintout& printout, const std::string& path, int* error = nullptr);

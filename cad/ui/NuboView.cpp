@@ -26,6 +26,7 @@
 #include "graphics/TrfMatrix.h"
 #include "graphics/ViewState.h"
 #include "graphics/VolumeDC.h"
+#include "platform/core/Files.h"
 #include "platform/core/MessageSink.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/Messages.h"
@@ -877,8 +878,11 @@ bool CNuboView::ShowPrintPreview()
 int CNuboView::PrintToPdf(const std::string& path)
 {
   CCadPrintout printout(this, kPrintTitle);
-  if (!PrintCadToPdf(printout, path)) {
-    Platform::ShowMessage("Impossibile scrivere il file \"" + path + "\".", Platform::MB_ICONWARNING);
+  int error = 0;
+  if (!PrintCadToPdf(printout, path, &error)) {
+    Platform::ShowMessage("Impossibile scrivere il file \"" + path + "\"" +
+                              Platform::CauseOf(error, Platform::ELanguage::Italian) + ".",
+                          Platform::MB_ICONWARNING);
     return 0;
   }
   return 1;

@@ -7,12 +7,42 @@
 // After the graphics context's header.
 #include <wx/dcgraph.h>
 
-bool DrawPdfPages(const std::string& path, double widthPoints, double heightPoints,
-                  const std::function<int(wxDC&)>& prepare, const std::function<void(wxDC&, int)>& draw)
+#include <cerrno>
+#include <cstdint>
+#include <new>
+#include <vector>
+
+#include "platform/core/Files.h"
+
+namespace {
+
+// Cairo's writer: the bytes go to memory, and a lack of it is an error of
+// the stream.
+cairo_status_t Collect(void* closure, const unsigned char* data, unsigned int length)
 {
-  cairo_surface_t* surface = cairo_pdf_surface_create(path.c_str(), widthPoints, heightPoints);
+  try {
+    auto* bytes = static_cast<std::vector<std::uint8_t>*>(closure);
+    bytes->insert(bytes->end(), data, data + length);
+    return CAIRO_STATUS_SUCCESS;
+  } catch (const std::bad_alloc&) {
+    return CAIRO_STATUS_WRITE_ERROR;
+  }
+}
+
+} // namespace
+
+bool DrawPdfPages(const std::string& path, double widthPoints, double heightPoints,
+                  const std::function<int(wxDC&)>& prepare, const std::function<void(wxDC&, int)>& draw,
+                  int* error)
+{
+  int ignored = 0;
+  int& failure = error != nullptr ? *error : ignored;
+  failure = 0;
+  std::vector<std::uint8_t> bytes;
+  cairo_surface_t* surface = cairo_pdf_surface_create_for_stream(Collect, &bytes, widthPoints, heightPoints);
   if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
     cairo_surface_destroy(surface);
+    failure = ENOMEM;
     return false;
   }
   cairo_t* cr = cairo_create(surface);
@@ -27,7 +57,12 @@ bool DrawPdfPages(const std::string& path, double widthPoints, double heightPoin
   }
   cairo_destroy(cr);
   cairo_surface_finish(surface);
-  const bool written = cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS;
+  const cairo_status_t status = cairo_surface_status(surface);
   cairo_surface_destroy(surface);
-  return written;
+  if (status != CAIRO_STATUS_SUCCESS) {
+    failure = status == CAIRO_STATUS_NO_MEMORY || status == CAIRO_STATUS_WRITE_ERROR ? ENOMEM : 0;
+    return false;
+  }
+  std::string message;
+  return Platform::WriteWholeFile(path, bytes, message, &failure);
 }

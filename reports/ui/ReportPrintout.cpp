@@ -186,7 +186,7 @@ void CReportPrintout::DrawCover(wxDC& dc)
   dc.SetFont(previous);
 }
 
-bool PrintReportToPdf(CReportPrintout& printout, const std::string& path)
+bool PrintReportToPdf(CReportPrintout& printout, const std::string& path, int* error)
 {
   // A4 in points; the surface's unit is the point.
   return DrawPdfPages(
@@ -198,5 +198,5 @@ bool PrintReportToPdf(CReportPrintout& printout, const std::string& path)
         printout.Paginate(dc, 20 * 72.0 / 96);
         return printout.GetPageCount();
       },
-      [&](wxDC& dc, int page) { printout.DrawPage(dc, page); });
+      [&](wxDC& dc, int page) { printout.DrawPage(dc, page); }, error);
 }

@@ -56,5 +56,6 @@ private:
 };
 
 // Prints the report into an A4 PDF file through the same printout. False
-// when the file cannot be written.
-bool PrintReportToPdf(CReportPrintout& printout, const std::string& path);
+// when the file cannot be written, which leaves the one there as it was
+// (*error, when asked, the system's error number, as DrawPdfPages gives it).
+bool PrintReportToPdf(CReportPrintout& printout, const std::string& path, int* error = nullptr);

@@ -162,6 +162,15 @@ void CReportView::DoCommand(int id)
   }
 }
 
+namespace {
+void TellNotSaved(const std::string& path, int error)
+{
+  Platform::ShowMessage("Il file " + path + " non può essere salvato" +
+                            Platform::CauseOf(error, Platform::ELanguage::Italian),
+                        Platform::MB_OK | Platform::MB_ICONERROR);
+}
+} // namespace
+
 bool CReportView::ExportTo(const std::string& path)
 {
   TRtfManager* mirror = m_text.GetMirror();
@@ -171,9 +180,7 @@ bool CReportView::ExportTo(const std::string& path)
   const bool written = mirror && mirror->WriteDocument(text) &&
                        Platform::WriteWholeFile(path, text.data(), text.size(), message, &error);
   if (!written)
-    Platform::ShowMessage("Il file " + path + " non può essere salvato" +
-                              Platform::CauseOf(error, Platform::ELanguage::Italian),
-                          Platform::MB_OK | Platform::MB_ICONERROR);
+    TellNotSaved(path, error);
   return written;
 }
 
@@ -189,7 +196,11 @@ void CReportView::Export()
 bool CReportView::PrintToPdf(const std::string& path)
 {
   CReportPrintout printout(Control().GetDocument(), ReportName());
-  return PrintReportToPdf(printout, path);
+  int error = 0;
+  const bool written = PrintReportToPdf(printout, path, &error);
+  if (!written)
+    TellNotSaved(path, error);
+  return written;
 }
 
 bool CReportView::PrintWith(const wxPrintData& data, bool prompt)

@@ -59,6 +59,7 @@ public:
   // Writes the report's document through a file beside the target,
   // renamed over it once whole; says when it fails.
   bool ExportTo(const std::string& path);
+  // The same for the printed pages, as a PDF file.
   bool PrintToPdf(const std::string& path);
   // Prints through the system's printing with `data` (printer, or a file
   // in file mode), after the print dialog when `prompt`; false when

@@ -184,6 +184,9 @@ template <class Solve> int SolveInBlocksExport(long long budgetBytes, bool hasFu
     SolveTimer::Start();
     bool stopped = false;
     const bool solved = RunSolve(*problem, [&] { return solve(*problem, budget, stopped); });
+    // The host's function stopped it, as a stop function would have.
+    if (!solved && stopped)
+      NoteStopAnswered();
     if (!solved)
       return AllocationFailed() && !stopped ? kErrNoMemory : kErrNotSolved;
     SolveTimer::Stop();
@@ -238,6 +241,10 @@ TARQ_API int ModelAPI_SolveProblem(const char* path)
     TStaticProblem* problem = nullptr;
     if (const int code = ProblemToSolve(problem))
       return code;
+    if (path == nullptr) {
+      ReportFailure(NoFailureData(ModelAPI_FailureNoPath), {}, "\r\nNessun file dei risultati indicato.");
+      return kErrNotSolved;
+    }
     SolveTimer::Start();
     // A file that cannot be made or a model that cannot be built stops
     // here, before any element is formed. A solve that fails takes its

@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "solver/core/ApiErrors.h"
+#include "solver/core/ApiModelAccess.h"
 #include "solver/core/ApiState.h"
 #include "solver/core/Callbacks.h"
 #include "solver/core/FemModel.h"
@@ -72,6 +73,31 @@ TARQ_API int ModelAPI_ErrorString(int code, char* buffer, int length)
   std::memcpy(buffer, text, static_cast<size_t>(copied));
   buffer[copied] = '\0';
   return result;
+}
+
+TARQ_API int ModelAPI_Failure(int n, int* count, STarqFailure* failure, char* path, int length)
+{
+  try {
+    // In the turn, but keeping the last export's failures.
+    ApiTurn turn;
+    if (!turn.Taken())
+      return kErrBusy;
+    if (count == nullptr && failure == nullptr && path == nullptr)
+      return kErrUnknown;
+    if (count != nullptr)
+      *count = FailureCount();
+    if (failure == nullptr && path == nullptr)
+      return kOk;
+    const std::string* named = nullptr;
+    const STarqFailure* told = FailureAt(n, &named);
+    if (told == nullptr)
+      return kErrEntityIndex;
+    if (failure != nullptr)
+      *failure = *told;
+    return path != nullptr ? CopyName(*named, path, length) : kOk;
+  } catch (...) {
+    return kErrUnknown;
+  }
 }
 
 TARQ_API int ModelAPI_StdOut(TarqOutputFunction function)

@@ -1,10 +1,13 @@
 #include "solver/core/ApiModelAccess.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 
 #include "solver/core/ApiErrors.h"
 #include "solver/core/ApiState.h"
+#include "solver/core/Failures.h"
 #include "solver/core/FemCases.h"
 #include "solver/core/FemModel.h"
 #include "solver/core/Trace.h"
@@ -63,10 +66,10 @@ int CheckAttributeReferences(const TFemModel& model, const TFemAttribute& attrib
     // a constraint on freedoms the tie takes.
     if ((restraint->enforcedMask != 0 || restraint->coordSys != 0) &&
         model.tieIndex.IsTied(model, restraint->entityIndex)) {
-      PrintOut("\r\nERRORE:");
-      PrintOut("\r\nNodo %d legato al lato di una piastra: non ammette uno spostamento imposto n\xE9 un "
-               "vincolo in assi propri.",
-               restraint->entityIndex + 1);
+      ReportFailure(EntityFailure(ModelAPI_FailureTiedValue, kNodeEntity, restraint->entityIndex), {},
+                    "\r\nNodo %d legato al lato di una piastra: non ammette uno spostamento imposto n\xE9 un "
+                    "vincolo in assi propri.",
+                    restraint->entityIndex + 1);
       return kErrNodeTie;
     }
     return kOk;
@@ -94,12 +97,76 @@ int MakeValueTable(int kind, int count, const double* x, const double* y, std::u
     return kErrTableKind;
   if (count < 0 || count > kMaxTablePoints || (count > 0 && (x == nullptr || y == nullptr)))
     return kErrEntityIndex;
+  if (count > 0 && (!AllFinite(x, count) || !AllFinite(y, count)))
+    return kErrUnknown;
   out = std::make_unique<ValueTable>();
   out->tag = kind;
   out->points.reserve(static_cast<size_t>(count));
   for (int i = 0; i < count; ++i)
     out->points.emplace_back(x[i], y[i]);
   return kOk;
+}
+
+bool AllFinite(const double* values, int count)
+{
+  return std::all_of(values, values + count, [](double v) { return std::isfinite(v); });
+}
+
+int CheckLoadCaseData(const double* data)
+{
+  // data[4] names a value table, or none with -1.
+  if (!IsWholeIn(data[4], -1.0, INT_MAX))
+    return kErrTableIndex;
+  return AllFinite(data, 4) ? kOk : kErrUnknown;
+}
+
+int SetPropertyRecords(TFemProperty& property, const double* section, const double* material,
+                       void (*apply)(TFemProperty&, const double*, const double*, int), int sectionType)
+{
+  auto* elastic = dynamic_cast<TElasticProperty*>(&property);
+  if (elastic == nullptr)
+    return kErrProperty;
+  if (section == nullptr && material == nullptr)
+    return kErrUnknown;
+  if (material != nullptr && !elastic->MaterialFits(material))
+    return kErrProperty;
+  std::unique_ptr<TFemProperty> trial = property.Clone();
+  apply(*trial, section, material, sectionType);
+  double kept[kMaterialRecordSize] = {}, shape[kSectionRecordSize] = {};
+  const auto& tried = static_cast<const TElasticProperty&>(*trial);
+  tried.GetMaterial(kept);
+  tried.GetSection(shape);
+  if (!AllFinite(kept, kMaterialRecordSize) || !AllFinite(shape, kSectionRecordSize))
+    return kErrUnknown;
+  apply(property, section, material, sectionType);
+  return kOk;
+}
+
+void ApplyPlateRecords(TFemProperty& property, const double* section, const double* material, int)
+{
+  auto& plate = static_cast<TPlateElasticProperty&>(property);
+  if (material != nullptr)
+    plate.SetMaterial(material);
+  if (section != nullptr)
+    plate.SetSection(section);
+}
+
+void ApplyBeamRecords(TFemProperty& property, const double* section, const double* material, int sectionType)
+{
+  auto& beam = static_cast<TBeamElasticProperty&>(property);
+  if (section != nullptr)
+    beam.section.SetSection(sectionType, section[11], section[12], section[13], section[14], section[15],
+                            section[16]);
+  if (material != nullptr)
+    beam.SetMaterial(material);
+  if (section != nullptr)
+    beam.SetSection(section);
+}
+
+void ApplyBrickRecords(TFemProperty& property, const double*, const double* material, int)
+{
+  if (material != nullptr)
+    static_cast<TElasticProperty&>(property).SetMaterial(material);
 }
 
 TFemModel& ApiModel()

@@ -39,8 +39,34 @@ int CheckAttributeReferences(const TFemModel& model, const TFemAttribute& attrib
 int CheckTimeTable(int count, const int* steps, const double* increments);
 // A value table of the kind (0-6, else 22) with the count points (x[i],
 // y[i]); 7 for a negative count, one above kMaxTablePoints or missing
-// points. Nothing is allocated for a refused one.
+// points, 1 for a point that is not a pair of finite numbers. Nothing is
+// allocated for a refused one.
 int MakeValueTable(int kind, int count, const double* x, const double* y, std::unique_ptr<ValueTable>& out);
+
+// Whether the count values are all finite numbers: what a model keeps must
+// be, or it reaches the solve as a misleading failure.
+bool AllFinite(const double* values, int count);
+
+// 0 when a load case's record (accelerations x, y, z, the reference
+// temperature, the table index) can be taken: 23 for a table index that is
+// not a whole number from -1, 1 for another value that is not finite.
+int CheckLoadCaseData(const double* data);
+
+// Sets a property's material and section records (either may be null, not
+// both: 1) as the exports take them, `apply` doing what the export does:
+// 16 for a material whose codes do not fit, 1 when what the property would
+// keep is not all finite numbers (tried on a copy first); the property is
+// then left as it was.
+int SetPropertyRecords(TFemProperty& property, const double* section, const double* material,
+                       void (*apply)(TFemProperty&, const double* section, const double* material,
+                                     int sectionType),
+                       int sectionType = 0);
+// What the exports do with the records of a plate (section: the membrane and
+// bending thicknesses), a beam (the section's dimensions of sectionType at
+// 11-16 first) and a brick (material alone).
+void ApplyPlateRecords(TFemProperty& property, const double* section, const double* material, int);
+void ApplyBeamRecords(TFemProperty& property, const double* section, const double* material, int sectionType);
+void ApplyBrickRecords(TFemProperty& property, const double* section, const double* material, int);
 
 // The model of the exports; callers have checked that there is one.
 TFemModel& ApiModel();

@@ -27,6 +27,7 @@ ApiTurn::ApiTurn(bool resultQuery)
       return;
   } else {
     g_turn.lock();
+    m_outermost = true;
   }
   ++t_turnDepth;
   m_taken = true;

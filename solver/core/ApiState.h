@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "solver/core/ApiErrors.h"
+#include "solver/core/Failures.h"
 
 namespace Tarq {
 
@@ -83,23 +84,38 @@ public:
   ApiTurn& operator=(const ApiTurn&) = delete;
 
   bool Taken() const { return m_taken; }
+  // Taken by the export the caller called, not by one it runs.
+  bool Outermost() const { return m_outermost; }
 
 private:
   bool m_taken = false;
+  bool m_outermost = false;
 };
 
 // Runs an export's body in the interface's turn (24 when the turn is not
-// given); a failure to allocate ends the call with code 1 instead of
-// crossing the library boundary.
+// given); a failure to allocate ends the call with code 26 and anything
+// else thrown with code 1, instead of crossing the library boundary. The
+// export the caller called keeps the failures it told (Failures.h), and
+// none when it answers 0.
 template <class Body> int GuardedExport(Body&& body, bool resultQuery = false) noexcept
 {
   try {
     ApiTurn turn(resultQuery);
     if (!turn.Taken())
       return kErrBusy;
-    return body();
-  } catch (const std::bad_alloc&) {
-    return kErrNoMemory;
+    if (turn.Outermost())
+      BeginExportFailures();
+    int code = kErrUnknown;
+    try {
+      code = body();
+    } catch (const std::bad_alloc&) {
+      code = kErrNoMemory;
+    } catch (...) {
+      code = kErrUnknown;
+    }
+    if (turn.Outermost())
+      EndExportFailures(code);
+    return code;
   } catch (...) {
     return kErrUnknown;
   }

@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+#include "solver/core/Failures.h"
+
 namespace Tarq {
 
 namespace {
@@ -76,6 +78,8 @@ bool ShouldStop()
     return false;
   InCaller inCaller;
   const bool stopped = stop();
+  if (stopped)
+    NoteStopAnswered();
   t_stopAsked = stopped && t_keepsStop;
   return stopped;
 }

@@ -1,5 +1,6 @@
 #include "solver/core/FemModel.h"
 
+#include "solver/core/Failures.h"
 #include "solver/core/FemCases.h"
 #include "solver/core/FemProblem.h"
 #include "solver/core/Trace.h"
@@ -240,7 +241,9 @@ bool CheckElementReferences(const TFemModel& model)
       const TFemElement* element = model.GetElement(type, i);
       if (element != nullptr && element->HasValidReferences(nodes, properties[type - kBeamFamily]))
         continue;
-      PrintOut("Elemento %d di tipo %d: nodo o proprieta' non definiti\r\n", i, type);
+      // This line counts from 0.
+      ReportFailure(EntityFailure(ModelAPI_FailureElementReferences, type, i), {},
+                    "\r\nElemento %d di tipo %d: nodo o proprieta' non definiti", i, type);
       return false;
     }
   return true;

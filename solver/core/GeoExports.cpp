@@ -36,8 +36,10 @@
 #include "solver/elements/ValueTable.h"
 #include "solver/io/GeoStream.h"
 #include "solver/mesher/GeoMesher.h"
+#include "solver/mesher/MeshStop.h"
 #include "solver/mesher/PlanePointIndex.h"
 #include "solver/mesher/PlanePredicates.h"
+#include "solver/mesher/PlaneTriangulation.h"
 #include "solver/mesher/PolygonBoolean.h"
 #include "solver/mesher/QuadFront.h"
 
@@ -436,24 +438,39 @@ int Tarq::MeshAndGenerate(GeoApi& geo, double* seconds, const TMeshSpacingField*
     return kErrNoRegion;
   using Clock = std::chrono::steady_clock;
   const Clock::time_point start = Clock::now();
+  StartMeshStops();
   SurfacesToLoops(geo);
   DropGenerated(geo);
   // A spacing field is carried inside the regions by refinement.
   const int flags = field != nullptr || refine ? geo.meshFlags | kMeshRefine : geo.meshFlags;
   if (const int code = BuildMesh(geo.model, flags, field))
     return code;
-  if (geo.meshFlags & kMeshQuadSmooth) {
-    // Triangles the front left where it met itself are paired where they
-    // can be before the split.
-    for (TGeoRegion& region : geo.model.regions) {
-      ConvertToQuadrilaterals(geo.model, region.mesh);
-      FormFrontQuadrilaterals(region.mesh);
-    }
-    SplitToQuadrilaterals(geo.model, true);
-  } else if (geo.meshFlags & kMeshQuadSplit)
-    SplitToQuadrilaterals(geo.model, false);
-  const Clock::time_point meshed = Clock::now();
-  const int code = Generate(geo);
+  Clock::time_point meshed;
+  int code = kOk;
+  try {
+    if (geo.meshFlags & kMeshQuadSmooth) {
+      // Triangles the front left where it met itself are paired where they
+      // can be before the split.
+      for (TGeoRegion& region : geo.model.regions) {
+        PollMeshStop();
+        ConvertToQuadrilaterals(geo.model, region.mesh);
+        FormFrontQuadrilaterals(region.mesh);
+      }
+      SplitToQuadrilaterals(geo.model, true);
+    } else if (geo.meshFlags & kMeshQuadSplit)
+      SplitToQuadrilaterals(geo.model, false);
+    meshed = Clock::now();
+    code = Generate(geo);
+  } catch (int thrown) {
+    // A stop asked after the triangles were made: neither they nor a model
+    // half generated stay.
+    DropGenerated(geo);
+    for (TGeoRegion& region : geo.model.regions)
+      region.mesh = TRegionMesh{};
+    return thrown == kMeshErrorStopped     ? kErrRegionNotMeshed
+           : thrown == kMeshErrorPlacement ? kErrSpacing
+                                           : kErrUnknown;
+  }
   if (seconds != nullptr) {
     seconds[0] = std::chrono::duration<double>(meshed - start).count();
     seconds[1] = std::chrono::duration<double>(Clock::now() - meshed).count();
@@ -588,6 +605,9 @@ TARQ_API int GeoAPI_SetVertexCoord(int vertex, SVertexCoord* coord)
     GeoApi& geo = Geo();
     if (!ValidVertex(geo, vertex) || coord == nullptr)
       return kErrGeoEntityIndex;
+    const double place[3] = {coord->x, coord->y, coord->z};
+    if (!AllFinite(place, 3))
+      return kErrUnknown;
     TGeoVertex& v = geo.model.vertices[vertex];
     v.x = coord->x;
     v.y = coord->y;
@@ -754,15 +774,9 @@ TARQ_API int GeoAPI_SetRegionProperty(int property, double* section, double* mat
     GeoApi& geo = Geo();
     if (property < 0 || property >= static_cast<int>(geo.model.properties.size()))
       return kErrGeoProperty;
-    if (section == nullptr && material == nullptr)
-      return kErrUnknown;
     auto plate = std::make_unique<TPlateElasticProperty>();
-    if (material != nullptr && !plate->MaterialFits(material))
-      return kErrProperty;
-    if (material != nullptr)
-      plate->SetMaterial(material);
-    if (section != nullptr)
-      plate->SetSection(section);
+    if (const int code = SetPropertyRecords(*plate, section, material, ApplyPlateRecords))
+      return code;
     geo.femProperties.resize(geo.model.properties.size());
     geo.femProperties[property] = std::move(plate);
     return kOk;
@@ -802,9 +816,8 @@ TARQ_API int GeoAPI_SetLoadCaseData(int loadCase, double* data)
       return kErrLoadCase;
     if (data == nullptr)
       return kErrUnknown;
-    // data[4] names a value table, or none with -1.
-    if (!IsWholeIn(data[4], -1.0, INT_MAX))
-      return kErrTableIndex;
+    if (const int code = CheckLoadCaseData(data))
+      return code;
     geo.loadCases[loadCase]->SetData(data);
     return kOk;
   });

@@ -69,6 +69,7 @@ void ShutdownSolverLibrary()
   ReleaseProfilerStores();
   MatrixCache::Free();
   ReleaseMeshRecordPools();
+  ReleaseFailures();
   g_initialised = false;
 }
 

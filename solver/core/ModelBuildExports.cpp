@@ -9,6 +9,7 @@
 #include "solver/core/ApiErrors.h"
 #include "solver/core/ApiModelAccess.h"
 #include "solver/core/ApiState.h"
+#include "solver/core/Failures.h"
 #include "solver/core/FemCases.h"
 #include "solver/core/FemModel.h"
 #include "solver/core/FemProblem.h"
@@ -45,8 +46,10 @@ template <class Entity, class Table> void Refill(Table& table, int count)
 
 template <class Entity, class Table> void AppendUntil(Table& table, int position)
 {
-  if (position >= Count(table))
-    table.reserve(static_cast<size_t>(position) + 1);
+  // Hosts append one entity a call: the table grows by half again, so that
+  // appends cost a constant time each, not a copy of the table.
+  if (position >= Count(table) && static_cast<size_t>(position) >= table.capacity())
+    table.reserve(std::max(static_cast<size_t>(position) + 1, table.capacity() + table.capacity() / 2));
   while (Count(table) <= position) {
     table.push_back(std::make_unique<Entity>());
     table.back()->index = Count(table) - 1;
@@ -113,6 +116,23 @@ bool NeedsValues(int entity, int index, int kind, int sub, int loadCase, const b
          !CreateAttribute(entity, index, kind).owned->SetValues(sub, loadCase, nullptr, flags, table);
 }
 
+// Angles and offsets go to the element itself through its view: set, read
+// back and put back as they were when what the element would keep is not
+// finite.
+int SetOnElement(TFemAttribute& view, int sub, int loadCase, const double* values, const bool* flags,
+                 int table)
+{
+  double before[256] = {}, after[256] = {};
+  view.GetValues(nullptr, nullptr, before, nullptr, nullptr);
+  if (!view.SetValues(sub, loadCase, values, flags, table))
+    return kErrUnknown;
+  view.GetValues(nullptr, nullptr, after, nullptr, nullptr);
+  if (AllFinite(after, 256))
+    return kOk;
+  view.SetValues(sub, loadCase, before, flags, table);
+  return kErrUnknown;
+}
+
 // The graphs of an attached problem refer to the entities being replaced.
 void ForgetEntities()
 {
@@ -173,7 +193,8 @@ TARQ_API int ModelAPI_SetNodeCoord(int node, double* xyz)
       return code;
     if (node < 0 || node >= kMaxEntities)
       return kErrEntityIndex;
-    if (xyz == nullptr)
+    // A coordinate that is no number would stay unseen until a solve.
+    if (xyz == nullptr || !AllFinite(xyz, 3))
       return kErrUnknown;
     TFemModel& model = ApiModel();
     AppendUntil<TFemNode>(model.nodes, node);
@@ -260,18 +281,7 @@ TARQ_API int ModelAPI_SetBeamProperty(int property, int, int sectionType, double
     auto* beam = PropertyAt<TBeamElasticProperty>(ApiModel(), kBeamFamily, property);
     if (beam == nullptr)
       return kErrProperty;
-    if (section == nullptr && material == nullptr)
-      return kErrUnknown;
-    if (material != nullptr && !beam->MaterialFits(material))
-      return kErrProperty;
-    if (section != nullptr)
-      beam->section.SetSection(sectionType, section[11], section[12], section[13], section[14], section[15],
-                               section[16]);
-    if (material != nullptr)
-      beam->SetMaterial(material);
-    if (section != nullptr)
-      beam->SetSection(section);
-    return kOk;
+    return SetPropertyRecords(*beam, section, material, ApplyBeamRecords, sectionType);
   });
 }
 
@@ -283,15 +293,7 @@ TARQ_API int ModelAPI_SetPlateProperty(int property, double* section, double* ma
     auto* plate = PropertyAt<TPlateElasticProperty>(ApiModel(), kPlateFamily, property);
     if (plate == nullptr)
       return kErrProperty;
-    if (section == nullptr && material == nullptr)
-      return kErrUnknown;
-    if (material != nullptr && !plate->MaterialFits(material))
-      return kErrProperty;
-    if (material != nullptr)
-      plate->SetMaterial(material);
-    if (section != nullptr)
-      plate->SetSection(section);
-    return kOk;
+    return SetPropertyRecords(*plate, section, material, ApplyPlateRecords);
   });
 }
 
@@ -305,10 +307,7 @@ TARQ_API int ModelAPI_SetBrickProperty(int property, double* material)
       return kErrProperty;
     if (material == nullptr)
       return kErrUnknown;
-    if (!brick->MaterialFits(material))
-      return kErrProperty;
-    brick->SetMaterial(material);
-    return kOk;
+    return SetPropertyRecords(*brick, nullptr, material, ApplyBrickRecords);
   });
 }
 
@@ -413,9 +412,8 @@ TARQ_API int ModelAPI_SetLoadCaseData(int loadCase, double* data)
       return kErrLoadCase;
     if (data == nullptr)
       return kErrUnknown;
-    // data[4] names a value table, or none with -1.
-    if (!IsWholeIn(data[4], -1.0, INT_MAX))
-      return kErrTableIndex;
+    if (const int code = CheckLoadCaseData(data))
+      return code;
     model.loadCases[loadCase]->SetData(data);
     return kOk;
   });
@@ -525,8 +523,9 @@ TARQ_API int ModelAPI_SetLink(int link, int kind, int* nodes, int freedoms)
     // A tied node's freedoms are its side's: a link cannot hold them.
     for (int i = 0; i < 2; ++i)
       if (model.tieIndex.IsTied(model, nodes[i])) {
-        PrintOut("\r\nERRORE:");
-        PrintOut("\r\nNodo %d legato al lato di una piastra: un link non lo pu\xF2 nominare.", nodes[i] + 1);
+        ReportFailure(EntityFailure(ModelAPI_FailureTiedLink, kNodeEntity, nodes[i]), {},
+                      "\r\nNodo %d legato al lato di una piastra: un link non lo pu\xF2 nominare.",
+                      nodes[i] + 1);
         return kErrNodeTie;
       }
     ForgetEntities();
@@ -604,7 +603,7 @@ TARQ_API int ModelAPI_AddAttribute(int entity, int index, int kind, int sub, int
     if (!created.attribute->ValuesFit(values))
       return kErrUnknown;
     if (position == kStoredOnElement)
-      return created.attribute->SetValues(sub, loadCase, values, flags, table) ? kOk : kErrUnknown;
+      return SetOnElement(*created.attribute, sub, loadCase, values, flags, table);
     if (values == nullptr && NeedsValues(entity, index, kind, sub, loadCase, flags, table))
       return kErrUnknown;
     created.attribute->SetValues(sub, loadCase, values, flags, table);
@@ -633,7 +632,7 @@ TARQ_API int ModelAPI_SetAttribute(int entity, int index, int kind, int sub, int
     if (!attribute->ValuesFit(values))
       return kErrUnknown;
     if (ApiState::Instance().GetKindTable(entity, kind) == kStoredOnElement)
-      return attribute->SetValues(sub, loadCase, values, flags, table) ? kOk : kErrUnknown;
+      return SetOnElement(*attribute, sub, loadCase, values, flags, table);
     // The new data are tried on a new attribute of the kind first, so that
     // data refused leave the one found as it was.
     if (values == nullptr && NeedsValues(entity, attribute->entityIndex, kind, sub, loadCase, flags, table))

@@ -338,6 +338,21 @@ TARQ_API int ModelAPI_AttributeID(int entity, int index, int kind, int sub, int 
   });
 }
 
+namespace {
+
+// What an attribute query writes: the values and flags of the kind's own
+// record (a caller's buffers may be as long as that alone), and the table,
+// -1 where the kind names none.
+void ReadAttribute(const TFemAttribute& attribute, int* sub, int* loadCase, double* values, bool* flags,
+                   int* table)
+{
+  if (table != nullptr)
+    *table = -1;
+  attribute.GetValues(sub, loadCase, values, flags, table);
+}
+
+} // namespace
+
 TARQ_API int ModelAPI_Attribute(int entity, int index, int kind, int sub, int loadCase, double* values,
                                 bool* flags, int* table)
 {
@@ -352,7 +367,7 @@ TARQ_API int ModelAPI_Attribute(int entity, int index, int kind, int sub, int lo
     const TFemAttribute* attribute = FindAttribute(ApiModel(), entity, index, kind, sub, loadCase, position);
     if (attribute == nullptr)
       return kErrAttributeNotFound;
-    attribute->GetValues(nullptr, nullptr, values, flags, table);
+    ReadAttribute(*attribute, nullptr, nullptr, values, flags, table);
     return kOk;
   });
 }
@@ -374,7 +389,7 @@ TARQ_API int ModelAPI_AttributeFromID(int entity, int index, int kind, int id, i
         *sub = -1;
       if (loadCase != nullptr)
         *loadCase = -1;
-      attribute.GetValues(sub, loadCase, values, flags, table);
+      ReadAttribute(attribute, sub, loadCase, values, flags, table);
       return kOk;
     };
     const int position = ApiState::Instance().GetKindTable(entity, kind);
@@ -419,11 +434,25 @@ TARQ_API int ModelAPI_SaveGraph(const char* path, int option)
       return code;
     if (path == nullptr)
       return kErrFileWrite;
+    TGraphElement graph(&ApiModel());
+    graph.Build();
+    // A file gets the graph whole or keeps what it held: a write the disk
+    // refuses leaves no empty or cut file. A device or a pipe takes it as
+    // it is written, there being nothing there to keep.
+    if (IsFileOrAbsent(path)) {
+      int error = 0;
+      const auto write = [&](std::ostream& out) {
+        graph.Write(out, option);
+        return out.good();
+      };
+      if (ReplaceFile(WrittenFile(path), write, &error))
+        return kOk;
+      ReportFailedWrite(path, error);
+      return kErrFileWrite;
+    }
     std::ofstream out;
     if (!OpenWrittenFile(out, path, std::ios::binary | std::ios::trunc))
       return kErrFileWrite;
-    TGraphElement graph(&ApiModel());
-    graph.Build();
     graph.Write(out, option);
     return CloseWrittenFile(out, path) ? kOk : kErrFileWrite;
   });

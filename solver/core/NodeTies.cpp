@@ -9,6 +9,7 @@
 #include "solver/core/ApiErrors.h"
 #include "solver/core/Callbacks.h"
 #include "solver/core/ElementGraph.h"
+#include "solver/core/Failures.h"
 #include "solver/core/FemModel.h"
 #include "solver/core/ProblemSteps.h"
 #include "solver/core/SolSparseMatrix.h"
@@ -246,10 +247,14 @@ bool TTieIndex::IsTied(const TFemModel& model, int node)
 
 namespace {
 
-void ReportTie(const char* text, const TFemNodeTie& tie)
+void ReportTie(int reason, const char* text, const TFemNodeTie& tie)
 {
-  PrintOut("\r\nERRORE:");
-  PrintOut(text, tie.node + 1, tie.first + 1, tie.second + 1);
+  STarqFailure data = EntityFailure(reason, kNodeEntity, tie.node);
+  data.ends[0] = tie.first;
+  data.ends[1] = tie.second;
+  std::string line;
+  FormatString(line, text, tie.node + 1, tie.first + 1, tie.second + 1);
+  ReportFailure(data, {}, "%s", line.c_str());
 }
 
 // Whether a constraint row (an enforced value, a restraint in axes of its
@@ -295,8 +300,8 @@ bool TTieElimination::Build(const TFemModel& model, int freeCount, const TFemTim
       for (const ConstraintTerm& term : e.terms)
         named = named || tied(term.node);
       if (named) {
-        PrintOut("\r\nERRORE:");
-        PrintOut("\r\nLink %d su un nodo legato.", link->index + 1);
+        ReportFailure(EntityFailure(ModelAPI_FailureLinkOnTie, kLinkFailureEntity, link->index), {},
+                      "\r\nLink %d su un nodo legato.", link->index + 1);
         return false;
       }
     }
@@ -310,15 +315,17 @@ bool TTieElimination::Build(const TFemModel& model, int freeCount, const TFemTim
   for (const TFemNodeTie& tie : model.ties) {
     double t = 0, a[3], b[3];
     if (!NodeTieHolds(model, tie, t, a, b)) {
-      ReportTie("\r\nNodo %d non sul lato dei nodi %d e %d.", tie);
+      ReportTie(ModelAPI_FailureTieOffSide, "\r\nNodo %d non sul lato dei nodi %d e %d.", tie);
       return false;
     }
     if (!index.OnPlateSide(model, tie)) {
-      ReportTie("\r\nNodo %d legato ai nodi %d e %d, che non sono gli estremi del lato di una piastra.", tie);
+      ReportTie(ModelAPI_FailureTieNoSide,
+                "\r\nNodo %d legato ai nodi %d e %d, che non sono gli estremi del lato di una piastra.", tie);
       return false;
     }
     if (HasConstraintRow(tie.node)) {
-      ReportTie("\r\nNodo %d legato al lato dei nodi %d e %d con uno spostamento imposto o un vincolo in "
+      ReportTie(ModelAPI_FailureTieConstrained,
+                "\r\nNodo %d legato al lato dei nodi %d e %d con uno spostamento imposto o un vincolo in "
                 "assi propri.",
                 tie);
       return false;
@@ -479,7 +486,8 @@ bool TTieElimination::EliminateHeld(const TFemModel& model, const TFemTimeSchema
         pivotAt = &t;
     }
     if (pivotAt == nullptr) {
-      ReportTie("\r\nNodo %d vincolato sul lato dei nodi %d e %d: ogni grado di libert\xE0 libero del lato "
+      ReportTie(ModelAPI_FailureTieHeld,
+                "\r\nNodo %d vincolato sul lato dei nodi %d e %d: ogni grado di libert\xE0 libero del lato "
                 "\xE8 in un link o ha uno spostamento imposto.",
                 heldTies[r]);
       return false;

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <fstream>
@@ -16,7 +17,7 @@
 #include <ext/stdio_filebuf.h>
 #include <ostream>
 
-#include "solver/core/Trace.h"
+#include "solver/core/Failures.h"
 
 namespace Tarq {
 
@@ -91,6 +92,27 @@ bool ReplaceFile(const std::string& target, const std::function<bool(std::ostrea
   return true;
 }
 
+std::string WrittenFile(const std::string& path)
+{
+  struct stat status {};
+  if (lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode))
+    return path;
+  char* real = realpath(path.c_str(), nullptr);
+  if (real == nullptr)
+    return path;
+  std::string named = real;
+  std::free(real);
+  return named;
+}
+
+bool IsFileOrAbsent(const std::string& path)
+{
+  struct stat status {};
+  if (stat(path.c_str(), &status) != 0)
+    return errno == ENOENT;
+  return S_ISREG(status.st_mode);
+}
+
 std::string SystemCause(int error)
 {
   static const locale_t c = newlocale(LC_ALL_MASK, "C", locale_t{});
@@ -100,8 +122,10 @@ std::string SystemCause(int error)
 void ReportFailedWrite(const std::string& path, int error)
 {
   const std::string cause = error != 0 ? SystemCause(error) : std::string();
-  PrintOut("\r\nERRORE:\r\nScrittura del file \"%s\" fallita%s%s.", path.c_str(), cause.empty() ? "" : ": ",
-           cause.c_str());
+  STarqFailure data = NoFailureData(ModelAPI_FailureFileWrite);
+  data.systemError = error;
+  ReportFailure(data, path, "\r\nScrittura del file \"%s\" fallita%s%s.", path.c_str(),
+                cause.empty() ? "" : ": ", cause.c_str());
 }
 
 bool OpenWrittenFile(std::ofstream& out, const std::string& path, std::ios_base::openmode mode)

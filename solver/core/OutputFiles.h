@@ -18,6 +18,12 @@ namespace Tarq {
 bool ReplaceFile(const std::string& target, const std::function<bool(std::ostream&)>& write,
                  int* error = nullptr);
 
+// The file a write at path reaches: the file a symbolic link names (its
+// link kept), else the path itself.
+std::string WrittenFile(const std::string& path);
+// Whether what the path reaches is a regular file, or nothing yet.
+bool IsFileOrAbsent(const std::string& path);
+
 // The system's own text for a failed write's error number, as the C
 // library gives it whatever the locale of the calling program.
 std::string SystemCause(int error);

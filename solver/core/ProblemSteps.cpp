@@ -5,6 +5,7 @@
 
 #include "solver/core/Callbacks.h"
 #include "solver/core/ElementGraph.h"
+#include "solver/core/Failures.h"
 #include "solver/core/FemModel.h"
 #include "solver/core/Trace.h"
 #include "solver/elements/AttributeClasses.h"
@@ -235,17 +236,17 @@ void ReportUnusableElement(const TFemElement& element)
 {
   static const char* const families[] = {"", "Beam", "Plate", "Brick"};
   const int family = element.GetElementFamily();
-  PrintOut("\r\nERRORE:");
-  PrintOut("\r\n%s %d: elemento non calcolabile.", family >= 1 && family <= 3 ? families[family] : "Element",
-           element.index + 1);
+  const bool known = family >= 1 && family <= 3;
+  ReportFailure(EntityFailure(ModelAPI_FailureElement, known ? family : -1, element.index), {},
+                "\r\n%s %d: elemento non calcolabile.", known ? families[family] : "Element",
+                element.index + 1);
 }
 
 void ReportSingularSystem()
 {
-  PrintOut("\r\nERRORE:");
-  PrintOut("\r\nMatrice di rigidezza singolare.");
-  PrintOut("\r\nControllare vincoli e le propriet\xE0"
-           " del materiale.");
+  ReportFailure(NoFailureData(ModelAPI_FailureSingular), {},
+                "\r\nMatrice di rigidezza singolare.\r\nControllare vincoli e le propriet\xE0"
+                " del materiale.");
 }
 
 } // namespace Tarq

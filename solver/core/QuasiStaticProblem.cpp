@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "solver/core/Failures.h"
 #include "solver/core/FemCases.h"
 #include "solver/core/FemModel.h"
 #include "solver/core/FemTime.h"
@@ -53,8 +54,9 @@ bool CoupledPropertiesUsable(const TFemModel& model)
                               : CoupledValuesFault(*coupled->Elastic(), *coupled->Porous());
       if (fault == nullptr)
         continue;
-      PrintOut("\r\nERRORE:");
-      PrintOut("\r\nPropriet\xE0 %d \"%s\": %s.", static_cast<int>(i) + 1, coupled->name.c_str(), fault);
+      const int type = list == &model.plateProperties ? kPlateFamily : kBrickFamily;
+      ReportFailure(EntityFailure(ModelAPI_FailureCoupledProperty, type, static_cast<int>(i)), {},
+                    "\r\nPropriet\xE0 %d \"%s\": %s.", static_cast<int>(i) + 1, coupled->name.c_str(), fault);
       return false;
     }
   return true;
@@ -151,8 +153,9 @@ bool TFemQuasiStaticPbm::SolveStep()
   // Values out of range overflow the system instead of failing it; such a
   // step is never written as a result.
   if (!AllFinite(m_loads)) {
-    PrintOut("\r\nERRORE:");
-    PrintOut("\r\nSoluzione non finita al tempo %.4g.", time.CurrentTime());
+    STarqFailure data = NoFailureData(ModelAPI_FailureNotFiniteAtTime);
+    data.time = time.CurrentTime();
+    ReportFailure(data, {}, "\r\nSoluzione non finita al tempo %.4g.", time.CurrentTime());
     return false;
   }
   for (int e = 0; e < m_current.Rows(); ++e)

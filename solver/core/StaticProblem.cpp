@@ -18,6 +18,7 @@
 #include "solver/core/Callbacks.h"
 #include "solver/core/CholmodBlas.h"
 #include "solver/core/ElementGraph.h"
+#include "solver/core/Failures.h"
 #include "solver/core/FemCases.h"
 #include "solver/core/FemModel.h"
 #include "solver/core/FemTime.h"
@@ -466,8 +467,8 @@ bool TStaticProblem::NumberLinkRows(int& nextRow)
       continue;
     if (!built || !link->NamesExistingNodes() ||
         link->GetCount() != static_cast<int>(link->equations.size())) {
-      PrintOut("\r\nERRORE:");
-      PrintOut("\r\nLink %d non valido.", i + 1);
+      ReportFailure(EntityFailure(ModelAPI_FailureLink, kLinkFailureEntity, i), {}, "\r\nLink %d non valido.",
+                    i + 1);
       return false;
     }
     link->AssignRows(nextRow);
@@ -522,8 +523,8 @@ bool TStaticProblem::NumberEquations()
   if (elementGraph)
     m_ties.JoinHeldEnds(*elementGraph);
   if (m_freeCount == 0) {
-    PrintOut("\r\nERRORE:");
-    PrintOut("\r\nNessuna equazione da risolvere: ogni grado di libert\xE0 \xE8 vincolato.");
+    ReportFailure(NoFailureData(ModelAPI_FailureNoEquation), {},
+                  "\r\nNessuna equazione da risolvere: ogni grado di libert\xE0 \xE8 vincolato.");
     return false;
   }
   return true;
@@ -536,9 +537,10 @@ bool TStaticProblem::FormPattern()
     if (GetSparseKitError() == kKitNoMemory) {
       ReportMemoryShortage();
     } else {
-      PrintOut("\r\nERRORE:");
-      PrintOut("\r\nSchema della matrice di rigidezza non costruito: %d equazioni.",
-               m_freeCount + m_extraCount);
+      STarqFailure data = NoFailureData(ModelAPI_FailureNoPattern);
+      data.numbers[0] = m_freeCount + m_extraCount;
+      ReportFailure(data, {}, "\r\nSchema della matrice di rigidezza non costruito: %d equazioni.",
+                    m_freeCount + m_extraCount);
     }
     return false;
   }
@@ -644,8 +646,8 @@ bool TStaticProblem::FormSystem()
   if (!FormTangent())
     return false;
   if (!m_ties.Fold(*m_system, m_loads)) {
-    PrintOut("\r\nERRORE:");
-    PrintOut("\r\nNodi legati fuori dallo schema della matrice.");
+    ReportFailure(NoFailureData(ModelAPI_FailureTiesOutside), {},
+                  "\r\nNodi legati fuori dallo schema della matrice.");
     return false;
   }
   // The prescribed values have entered with the attributes' contributions.
@@ -817,21 +819,22 @@ int TStaticProblem::FindVanishingDiagonal() const
 void TStaticProblem::ReportMemoryShortage() const
 {
   NoteAllocationFailure();
-  PrintOut("\r\nERRORE:");
-  PrintOut("\r\nMemoria insufficiente: %d equazioni, %d casi di carico.", m_freeCount + m_extraCount,
-           Model() != nullptr ? static_cast<int>(Model()->loadCases.size()) : 0);
+  const int cases = Model() != nullptr ? static_cast<int>(Model()->loadCases.size()) : 0;
+  STarqFailure data = NoFailureData(ModelAPI_FailureNoMemory);
+  data.systemError = ENOMEM;
+  data.numbers[0] = m_freeCount + m_extraCount;
+  data.numbers[1] = cases;
+  ReportFailure(data, {}, "\r\nMemoria insufficiente: %d equazioni, %d casi di carico.",
+                m_freeCount + m_extraCount, cases);
 }
 
 void TStaticProblem::ReportNoLoadCase() const
 {
-  PrintOut("\r\nERRORE:");
-  PrintOut("\r\nNessun caso di carico.");
+  ReportFailure(NoFailureData(ModelAPI_FailureNoLoadCase), {}, "\r\nNessun caso di carico.");
 }
 
 void TStaticProblem::ReportVanishingDiagonal(int equation) const
 {
-  PrintOut("\r\nERRORE:");
-  PrintOut("\r\nMatrice di rigidezza singolare.");
   const TFemModel& model = *Model();
   const int levels = EquationsPerFreedom(CurrentTimeScheme());
   for (int n = 0; n < static_cast<int>(model.nodes.size()); ++n) {
@@ -842,9 +845,14 @@ void TStaticProblem::ReportVanishingDiagonal(int equation) const
       continue;
     const FreedomDescriptor* freedom =
         dof.GetActiveFreedom(static_cast<int>(found - numbers.begin()) / std::max(levels, 1));
-    PrintOut("\r\nNodo %d - G.d.L. %s", n + 1, freedom != nullptr ? freedom->name.c_str() : "");
+    STarqFailure data = EntityFailure(ModelAPI_FailureSingularAt, kNodeEntity, n);
+    data.freedom = freedom != nullptr ? freedom->index : -1;
+    ReportFailure(data, {}, "\r\nMatrice di rigidezza singolare.\r\nNodo %d - G.d.L. %s", n + 1,
+                  freedom != nullptr ? freedom->name.c_str() : "");
     return;
   }
+  // No node numbers the equation: the system is singular there all the same.
+  ReportFailure(NoFailureData(ModelAPI_FailureSingular), {}, "\r\nMatrice di rigidezza singolare.");
 }
 
 bool TStaticProblem::SolveSystem()
@@ -866,14 +874,10 @@ bool TStaticProblem::SolveSystem()
   // cases along: solving again needs a new build.
   if (stopped && !m_system)
     m_built = false;
-  if (!stopped && GetSparseKitError() == kKitNoMemory) {
+  if (!stopped && GetSparseKitError() == kKitNoMemory)
     ReportMemoryShortage();
-  } else if (!stopped) {
-    PrintOut("\r\nERRORE:");
-    PrintOut("\r\nMatrice di rigidezza singolare.");
-    PrintOut("\r\nControllare vincoli e le propriet\xE0"
-             " del materiale.");
-  }
+  else if (!stopped)
+    ReportSingularSystem();
   return false;
 }
 
@@ -885,9 +889,12 @@ bool TStaticProblem::FinishSolution()
   for (int c = 0; c < m_loads.Cols(); ++c)
     for (int r = 0; r < m_loads.Rows(); ++r)
       if (!std::isfinite(m_loads(r, c))) {
-        PrintOut("\r\nERRORE:");
-        PrintOut("\r\nSoluzione non finita nel caso di carico %d.", m_caseOffset + c + 1);
-        PrintOut("\r\nControllare i carichi, i vincoli e le propriet\xE0 del materiale.");
+        STarqFailure data = NoFailureData(ModelAPI_FailureNotFinite);
+        data.loadCase = m_caseOffset + c;
+        ReportFailure(data, {},
+                      "\r\nSoluzione non finita nel caso di carico %d."
+                      "\r\nControllare i carichi, i vincoli e le propriet\xE0 del materiale.",
+                      m_caseOffset + c + 1);
         return false;
       }
   return true;
@@ -903,8 +910,11 @@ bool TStaticProblem::SolveFactorised()
     return FinishSolution();
   if (stopped && !m_system)
     m_built = false;
+  // With the factors of the first block: what fails now is the solution.
   if (!stopped && GetSparseKitError() == kKitNoMemory)
     ReportMemoryShortage();
+  else if (!stopped)
+    ReportSingularSystem();
   return false;
 }
 
@@ -1066,6 +1076,10 @@ bool TStaticProblem::SolveForPlates(int64_t budget, const PlateCaseFunction& eac
         const auto start = std::chrono::steady_clock::now();
         const bool formed = ComputeResults() && results.WriteElementRecords();
         m_resultSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (!formed && values.RefusedPlate() >= 0)
+          ReportFailure(EntityFailure(ModelAPI_FailureNoMoments, kPlateFamily, values.RefusedPlate()), {},
+                        "\r\nPiastra %d: i suoi risultati non danno i momenti ai nodi.",
+                        values.RefusedPlate() + 1);
         TNodeResult* nodes = results.GetNodeBlock(0);
         if (!formed || nodes == nullptr)
           return 0;
@@ -1080,6 +1094,18 @@ bool TStaticProblem::SolveForPlates(int64_t budget, const PlateCaseFunction& eac
       stopped);
 }
 
+namespace {
+
+void ReportImageMissing(int error)
+{
+  STarqFailure data = NoFailureData(ModelAPI_FailureImageMissing);
+  data.systemError = error;
+  ReportFailure(data, {}, "\r\nImmagine dei risultati in memoria non disponibile: %s.",
+                SystemCause(error).c_str());
+}
+
+} // namespace
+
 bool TStaticProblem::SolveBlocks(int64_t budget, const std::function<int64_t(int64_t)>& caseBytes,
                                  const std::function<int(ResultImage&, int, int, int, int)>& pass,
                                  bool& stopped)
@@ -1093,8 +1119,7 @@ bool TStaticProblem::SolveBlocks(int64_t budget, const std::function<int64_t(int
     if (errno == ENOMEM)
       ReportMemoryShortage();
     else
-      PrintOut("\r\nERRORE:\r\nImmagine dei risultati in memoria non disponibile: %s.",
-               SystemCause(errno).c_str());
+      ReportImageMissing(errno);
     return false;
   }
   auto holdSlice = [&](int first, int count) {

@@ -181,8 +181,8 @@ TARQ_API int ModelAPI_ErrorString(int code, char* buffer, int length);
 // The registrations answer 0.
 TARQ_API int ModelAPI_StdOut(TarqOutputFunction function);
 TARQ_API int ModelAPI_PrintStream(TarqOutputFunction function);
-// Asked before each element of an assembly, and while MeshAPI_BuildAll
-// refines; true stops the analysis or the mesh.
+// Asked before each element of an assembly, and through every stage of
+// MeshAPI_BuildAll (see there); true stops the analysis or the mesh.
 TARQ_API int ModelAPI_StopProcess(TarqStopFunction function);
 // Kept but never called; answers 1.
 TARQ_API int ModelAPI_ProcessProgress(TarqProgressFunction function);
@@ -194,6 +194,128 @@ TARQ_API int ModelAPI_ProcessProgress(TarqProgressFunction function);
 // the thread of the export that solves, between the stop function's
 // questions (null: none). Answers 0.
 TARQ_API int ModelAPI_SolveProgress(TarqSolveProgressFunction function);
+
+// ----------------------------------------------------------------- failures
+//
+// An export that fails tells its output function why: the error mark
+// "\r\nERRORE:" and Italian lines. What those lines say is kept as data as
+// well, one record a failure, for a host to read and say in its own words.
+// Every export that works on the models (not the version, the texts of the
+// codes, the registrations nor ModelAPI_Failure itself) begins with no
+// failure kept, and keeps none when it answers 0; the records hold the code
+// it answered. They are the process's, as the model is: with two threads
+// calling, those of the call that ran last. A linear static solve
+// (ModelAPI_SolveProblem, ModelAPI_SolveProblemInFiles,
+// ModelAPI_SolveProblemInBlocks, ModelAPI_SolveProblemForPlates) that
+// answers 12 or 26 keeps one at least.
+
+typedef struct STarqFailure STarqFailure;
+struct STarqFailure {
+  int32_t reason;      // what failed: one of ModelAPI_Failure... below
+  int32_t code;        // the code the export answered
+  int32_t entityType;  // 0 node, 1 beam, 2 plate, 3 brick, 4 link; -1 none
+  int32_t entity;      // its position from 0; -1 none
+  int32_t ends[2];     // the ends of a tied node's side, from 0; -1 none
+  int32_t freedom;     // 0-5 DX, DY, DZ, RX, RY, RZ, 6 pore pressure, 7 temperature; -1 none
+  int32_t loadCase;    // from 0; -1 none
+  int32_t systemError; // the system's error number (errno) of a file or of memory; 0 none
+  int32_t count;       // the element's node count (ModelAPI_FailureNoElementKind); 0 else
+  int64_t numbers[2];  // equations and load cases (ModelAPI_FailureNoMemory, [0] of
+                       // ModelAPI_FailureNoPattern), the bytes and the most a result file
+                       // holds (ModelAPI_FailureResultTooLarge); 0 else
+  double time;         // the time of ModelAPI_FailureNotFiniteAtTime; 0 else
+};
+static_assert(sizeof(STarqFailure) == 64, "STarqFailure");
+
+// The reasons, with the lines the output receives (%d numbers from 1).
+enum {
+  // "Soluzione interrotta su richiesta.": the stop function asked it, or the
+  // block or plate case function's answer.
+  ModelAPI_FailureStopped = 1,
+  // "Matrice di rigidezza singolare." "Controllare vincoli e le proprietà
+  // del materiale.": the factorisation or the solution of the system failed.
+  ModelAPI_FailureSingular = 2,
+  // "Matrice di rigidezza singolare." "Nodo %d - G.d.L. %s": nothing holds
+  // the node (entity) in the freedom.
+  ModelAPI_FailureSingularAt = 3,
+  // "Soluzione non finita nel caso di carico %d." and "Controllare i
+  // carichi, i vincoli e le proprietà del materiale.": loadCase.
+  ModelAPI_FailureNotFinite = 4,
+  // "Soluzione non finita al tempo %.4g.": time.
+  ModelAPI_FailureNotFiniteAtTime = 5,
+  // "Memoria insufficiente: %d equazioni, %d casi di carico.": numbers; or
+  // "Memoria insufficiente." where an allocation was refused with no count
+  // at hand (numbers 0). systemError ENOMEM.
+  ModelAPI_FailureNoMemory = 6,
+  // "Beam|Plate|Brick|Element %d: elemento non calcolabile.": entityType,
+  // entity (its collapsed geometry or property cannot be integrated).
+  ModelAPI_FailureElement = 7,
+  // "Trave|Piastra|Brick %d senza proprietà.": entityType, entity.
+  ModelAPI_FailureNoProperty = 8,
+  // "Trave|Piastra|Brick %d di %d nodi: nessun elemento per la sua
+  // proprietà in questa analisi.": entityType, entity, count.
+  ModelAPI_FailureNoElementKind = 9,
+  // "Link %d non valido.": entity (type 4).
+  ModelAPI_FailureLink = 10,
+  // "Link %d su un nodo legato.": entity (type 4).
+  ModelAPI_FailureLinkOnTie = 11,
+  // "Nodi legati fuori dallo schema della matrice."
+  ModelAPI_FailureTiesOutside = 12,
+  // A node tie that no longer holds (ModelAPI_AddTie), entity the tied node
+  // and ends its side's: "Nodo %d non sul lato dei nodi %d e %d.",
+  ModelAPI_FailureTieOffSide = 13,
+  // "Nodo %d legato ai nodi %d e %d, che non sono gli estremi del lato di
+  // una piastra.",
+  ModelAPI_FailureTieNoSide = 14,
+  // "Nodo %d legato al lato dei nodi %d e %d con uno spostamento imposto o
+  // un vincolo in assi propri.",
+  ModelAPI_FailureTieConstrained = 15,
+  // "Nodo %d vincolato sul lato dei nodi %d e %d: ogni grado di libertà
+  // libero del lato è in un link o ha uno spostamento imposto."
+  ModelAPI_FailureTieHeld = 16,
+  // "Nessuna equazione da risolvere: ogni grado di libertà è vincolato."
+  ModelAPI_FailureNoEquation = 17,
+  // "Schema della matrice di rigidezza non costruito: %d equazioni.": numbers[0].
+  ModelAPI_FailureNoPattern = 18,
+  // "Nessun caso di carico."
+  ModelAPI_FailureNoLoadCase = 19,
+  // "File dei risultati troppo grande: %lld byte (al massimo %lld).": numbers.
+  ModelAPI_FailureResultTooLarge = 20,
+  // "Scrittura del file dei risultati \"%s\" fallita[: cause].": the path,
+  // systemError.
+  ModelAPI_FailureResultWrite = 21,
+  // "Scrittura dell'immagine dei risultati in memoria fallita[: cause]." (a
+  // solve in blocks): systemError, EFBIG for the process's file size limit.
+  ModelAPI_FailureImageWrite = 22,
+  // "Immagine dei risultati in memoria non disponibile: cause.": systemError.
+  ModelAPI_FailureImageMissing = 23,
+  // "Scrittura del file \"%s\" fallita[: cause].": the path, systemError.
+  ModelAPI_FailureFileWrite = 24,
+  // "Piastra %d: i suoi risultati non danno i momenti ai nodi."
+  // (ModelAPI_SolveProblemForPlates): entity (type 2).
+  ModelAPI_FailureNoMoments = 25,
+  // Refused with 25: "Nodo %d legato al lato di una piastra: non ammette uno
+  // spostamento imposto né un vincolo in assi propri." (entity the node),
+  ModelAPI_FailureTiedValue = 26,
+  // and "Nodo %d legato al lato di una piastra: un link non lo può nominare."
+  ModelAPI_FailureTiedLink = 27,
+  // "Proprietà %d \"%s\": %s.": a coupled property whose values cannot be
+  // used; entityType the property type (2 plate, 3 brick), entity its position.
+  ModelAPI_FailureCoupledProperty = 28,
+  // "Nessun file dei risultati indicato.": a solve given no path.
+  ModelAPI_FailureNoPath = 29,
+  // "Elemento %d di tipo %d: nodo o proprieta' non definiti": an element
+  // (entityType its family, entity its position, both as the line says
+  // them, from 0) naming a node the model does not hold, or no property.
+  ModelAPI_FailureElementReferences = 30,
+};
+
+// Failure n (from 0) of the last export: count receives how many it kept,
+// failure the record, path (length bytes) the file it names, empty when it
+// names none, cut as the names of the model queries are (8). Each may be
+// null, not all (1); 7 for an n it did not keep when failure or path is
+// given. Answers 24 from inside the caller's output or stop function.
+TARQ_API int ModelAPI_Failure(int n, int* count, STarqFailure* failure, char* path, int length);
 
 // ----------------------------------------------------------- model building
 //
@@ -210,7 +332,11 @@ TARQ_API int ModelAPI_SolveProgress(TarqSolveProgressFunction function);
 // for a count below 0 or above 10,000,000.
 TARQ_API int ModelAPI_SetNumElement(int type, int count);
 // Appends default nodes until the node exists, then sets its coordinates;
-// 7 for a node below 0 or at 10,000,000 and past, 1 for null xyz.
+// 7 for a node below 0 or at 10,000,000 and past, 1 for null xyz or a
+// coordinate that is not a finite number (nothing is appended then). A
+// host may append node after node: each append takes a constant time (the
+// table grows by half again when full), as does a beam appended by
+// ModelAPI_SetElemConnection.
 TARQ_API int ModelAPI_SetNodeCoord(int node, double* xyz);
 // The element's node positions; beams are appended on demand (up to the
 // cap), plates and bricks must exist. 7 when the list is missing, names a
@@ -226,8 +352,11 @@ TARQ_API int ModelAPI_AddProperty(int type, int* id, int* index);
 // property the model does not hold, or a material (128 doubles) whose
 // codes are not whole numbers among theirs: material[9] the non-linear
 // type 0-1, [10] the yield criterion 0-3; beams [4] 0 or 1 and [8] the
-// hardening -1 to 2; plates [13] the analysis -1 to 3. The property is then
-// left as it was. ModelAPI_SetBrickProperty takes the same record.
+// hardening -1 to 2; plates [13] the analysis -1 to 3; 1 when a value the
+// property keeps of either record is not a finite number (a modulus, a
+// Poisson's ratio, a density, a thickness, a section constant or
+// dimension). The property is then left as it was.
+// ModelAPI_SetBrickProperty takes the same record.
 TARQ_API int ModelAPI_SetBeamProperty(int property, int unused, int sectionType, double* section,
                                       double* material);
 // section[0] the membrane, section[1] the bending thickness.
@@ -249,7 +378,8 @@ TARQ_API int ModelAPI_SetNumLoadCase(int count);
 TARQ_API int ModelAPI_SetLoadCaseName(int loadCase, const char* name);
 // Acceleration x, y, z, reference temperature and table index; 17 for a
 // case the model does not hold, 23 for a table index (data[4]) that is not
-// a whole number from -1 (none).
+// a whole number from -1 (none), 1 for an acceleration or reference
+// temperature that is not a finite number.
 TARQ_API int ModelAPI_SetLoadCaseData(int loadCase, double* data);
 // Replaces every freedom case with count cases "FC1" ... "FCn"; 17 for a
 // count below 0 or above 100,000.
@@ -318,7 +448,8 @@ TARQ_API int ModelAPI_SetLink(int link, int kind, int* nodes, int freedoms);
 // null.
 TARQ_API int ModelAPI_AddTie(int node, int first, int second, int* index);
 // 22 for a kind other than 0-6; 7 for a negative count, one above
-// 10,000,000 or missing points; index may be null.
+// 10,000,000 or missing points; 1 for a point whose x or y is not a
+// finite number; index may be null.
 TARQ_API int ModelAPI_AddTable(int kind, int count, double* x, double* y, int* index);
 // Codes as GeoAPI_SetTimeTable's.
 TARQ_API int ModelAPI_SetTimeTable(int count, int* steps, double* increments);
@@ -515,9 +646,14 @@ TARQ_API int ModelAPI_Tie(int tie, int* nodes);
 // and offset: their id is the element's index, and an element the model
 // does not hold answers 9.
 TARQ_API int ModelAPI_AttributeID(int entity, int index, int kind, int sub, int loadCase, int* id);
-// values receives at most 14 doubles (a node force: its mask, its count and
-// up to 12 components), flags at most 12 and table one int; any of them may
-// be null, not all (1).
+// values receives the values of the kind's record, at most 14 doubles (a
+// node force: its mask, its count and up to 12 components; a restraint:
+// the 12 values it holds its freedoms at, 0 where restrained), flags those
+// of its record, at most 12 (a restraint: its 12 freedoms, each set where
+// it holds it, restrained or at a value; a force, a soil, a pressure and a
+// spring's stiffness have none and write none), and table one int, always
+// written: the coordinate system of a restraint, spring or mass, -1 for a
+// kind that names none. Any of them may be null, not all (1).
 TARQ_API int ModelAPI_Attribute(int entity, int index, int kind, int sub, int loadCase, double* values,
                                 bool* flags, int* table);
 // The attribute at position id among the kind's attributes (the id
@@ -534,7 +670,9 @@ TARQ_API int ModelAPI_AttrTable(int, int, int*, int**, int);
 TARQ_API int ModelAPI_LinkEquation(int, SBParamLink*, SBParamLink**, int*);
 // Writes the element graph (option 0 adjacency lists, 1 pairs) to path;
 // 5 when the file cannot be written, once the output has been told the
-// path and the system's cause.
+// path and the system's cause. A file there gets the graph whole or keeps
+// what it held (a write the disk refuses leaves no empty or cut file); a
+// device or a pipe takes it as it is written.
 TARQ_API int ModelAPI_SaveGraph(const char* path, int option);
 // Reads a Straus7 text exchange file into the model: its cases replace the
 // model's, and its time steps the time list that time-stepping analyses
@@ -584,6 +722,8 @@ TARQ_API int GeoAPI_SetTimeTable(int count, int* steps, double* increments);
 // vertices or 1,000,000 regions.
 TARQ_API int GeoAPI_SetNumElement(int type, int count);
 TARQ_API int GeoAPI_NumElement(int type, int* count);
+// 1002 for a vertex the model does not hold or a null record, 1 for a
+// coordinate that is not a finite number.
 TARQ_API int GeoAPI_SetVertexCoord(int vertex, SVertexCoord* coord);
 TARQ_API int GeoAPI_VertexCoord(int vertex, SVertexCoord* coord);
 // One vertex: an inner vertex of the region (1015 when one there lies at
@@ -608,20 +748,20 @@ TARQ_API int GeoAPI_AddProperty(int type, int* id, int* index);
 // takes them) that the region property's plates receive; section or
 // material may be null (that part keeps its default), not both (1). 1010
 // for a property not added, 16 for a material refused as
-// ModelAPI_SetPlateProperty refuses it.
+// ModelAPI_SetPlateProperty refuses it, and 1 for a value not finite there.
 TARQ_API int GeoAPI_SetRegionProperty(int property, double* section, double* material);
 // Type 2: a region's property (1010 for one not added). There are no
 // boundary properties: type 1 answers 1010.
 TARQ_API int GeoAPI_SetElementProperty(int type, int element, int property);
 // Load cases copied into every generated model, at most 100,000 (17); 17
 // for a case not added, 1 for a missing name or data, 23 for a table index
-// (data[4]) that is not a whole number from -1, as
-// ModelAPI_SetLoadCaseData.
+// (data[4]) that is not a whole number from -1, and 1 for another value
+// that is not a finite number, as ModelAPI_SetLoadCaseData.
 TARQ_API int GeoAPI_AddLoadCase(int* unused);
 TARQ_API int GeoAPI_SetLoadCaseName(int loadCase, const char* name);
 TARQ_API int GeoAPI_SetLoadCaseData(int loadCase, double* data);
 // A value table (kinds 0-6, else 22) copied into every generated model; 7
-// as ModelAPI_AddTable.
+// and 1 as ModelAPI_AddTable.
 TARQ_API int GeoAPI_AddTable(int kind, int count, double* x, double* y, int* index);
 // Links a table (23 when it does not exist) to slot 0, 1 or 2 of a region
 // property's plate property (16 without one, or for another slot; type 1:
@@ -669,14 +809,16 @@ TARQ_API int GeoAPI_SetAttribute(int entity, int index, int kind, int sub, int l
 // quadrilaterals from the rim inwards, then split and smoothed), 16
 // eight-node quadrilaterals, 32 quadrilaterals (split only); 1 for any
 // other bit. 1005 without a region, 1013 for a mesh of more than 4,000,000
-// triangles or 1,000,000 boundary segments (from the spacings: a region's
+// triangles or 250,000 boundary segments (from the spacings: a region's
 // triangles from its area at its smallest spacing and from its boundary
-// segments and inner vertices, a boundary one segment at least), 1000 while
+// segments and inner vertices, a boundary one segment at least; refused at
+// once, before any work and with the stop function not asked), 1000 while
 // a model of ModelAPI_Init or ModelAPI_Load is set. The stop function
-// (ModelAPI_StopProcess) is asked while the regions are refined, every few
-// hundred points: a stop answers 1007 and leaves no mesh. The generated model is
-// the geometric side's until GeoAPI_Close, also on a road that did not
-// begin with GeoAPI_Init: ModelAPI_Init and the changing ModelAPI_
+// (ModelAPI_StopProcess) is asked in every stage of the build, each time
+// 20 ms of its work have passed since it was last asked (before each
+// region is refined too, and every 256 points while it is refined): a stop
+// answers 1007 and leaves no mesh. The generated model is the geometric side's until GeoAPI_Close,
+// also on a road that did not begin with GeoAPI_Init: ModelAPI_Init and the changing ModelAPI_
 // functions answer 2 meanwhile.
 TARQ_API int MeshAPI_BuildAll(int flags);
 TARQ_API int MeshAPI_GetNumCoord(int region, int* count);

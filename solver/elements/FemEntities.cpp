@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "solver/core/Failures.h"
 #include "solver/core/FemModel.h"
 #include "solver/core/FemTime.h"
 #include "solver/core/SolMatrix.h"
@@ -274,12 +275,16 @@ bool TFemElement::PrepareIntegrator(TFemProblem* problem, TFemTimeSchema* scheme
     // (a shell of six to nine nodes among them).
     const int family = GetElementFamily();
     const char* name = family == kBeamFamily ? "Trave" : family == kPlateFamily ? "Piastra" : "Brick";
-    PrintOut("\r\nERRORE:");
-    if (property == nullptr)
-      PrintOut("\r\n%s %d senza propriet\xE0.", name, index + 1);
-    else
-      PrintOut("\r\n%s %d di %d nodi: nessun elemento per la sua propriet\xE0 in questa analisi.", name,
-               index + 1, GetNodeCount());
+    if (property == nullptr) {
+      ReportFailure(EntityFailure(ModelAPI_FailureNoProperty, family, index), {},
+                    "\r\n%s %d senza propriet\xE0.", name, index + 1);
+    } else {
+      STarqFailure data = EntityFailure(ModelAPI_FailureNoElementKind, family, index);
+      data.count = GetNodeCount();
+      ReportFailure(data, {},
+                    "\r\n%s %d di %d nodi: nessun elemento per la sua propriet\xE0 in questa analisi.", name,
+                    index + 1, GetNodeCount());
+    }
     return false;
   }
   integrator->ActivateNodeFreedoms(this, scheme);

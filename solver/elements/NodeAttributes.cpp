@@ -142,15 +142,18 @@ bool TFemNodeFreedom::SetValues(int, int kase, const double* values, const bool*
   return true;
 }
 
-bool TFemNodeFreedom::GetValues(int*, int* kase, double*, bool* flags, int* table) const
+bool TFemNodeFreedom::GetValues(int*, int* kase, double* values, bool* flags, int* table) const
 {
   if (kase != nullptr)
     *kase = freedomCase;
   if (table != nullptr)
     *table = coordSys;
-  if (restrainedMask != 0 && flags != nullptr)
+  // As SetValues takes them: a freedom held at 0 or at its enforced value.
+  if (flags != nullptr)
     for (int i = 0; i < kNodeFreedomCount; ++i)
-      flags[i] = (restrainedMask & (1 << i)) != 0;
+      flags[i] = ((restrainedMask | enforcedMask) & (1 << i)) != 0;
+  if (values != nullptr)
+    GetEnforcedValues((1 << kNodeFreedomCount) - 1, values, kNodeFreedomCount);
   return true;
 }
 

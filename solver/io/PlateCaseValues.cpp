@@ -35,6 +35,7 @@ void TPlateCaseValues::Reset(const TFemModel& model, int cases)
   LargeVector<int>(std::max<size_t>(n * m_nodes, 1)).swap(m_counts);
   LargeVector<double>(std::max<size_t>(n * m_plates * kMoments, 1)).swap(m_means);
   m_next.assign(n, 0);
+  m_refused = -1;
 }
 
 bool TPlateCaseValues::AddArea(TPlateResult& block, int first, int count, int kase, const int32_t* table,
@@ -56,13 +57,17 @@ bool TPlateCaseValues::AddArea(TPlateResult& block, int first, int count, int ka
     // The block's records are handed over as the file would hold them; the
     // evaluation reads them and writes nothing back.
     auto* record = const_cast<unsigned char*>(data) + (table[j] - table[first]);
-    if (plate == nullptr || size <= 0 || !ElementResultView(record).IsConsistent(size))
+    if (plate == nullptr || size <= 0 || !ElementResultView(record).IsConsistent(size)) {
+      m_refused = j;
       return false;
+    }
     int points = 0, width = 0, meanWidth = 0;
     block.NodesAndMeanOf(*plate, j, record, 3, 1, 0, points, width, values, meanWidth, meanCodes, mean);
     // Moments at every node and a mean: what the envelopes read.
-    if (points != plate->GetNodeCount() || width <= kPlaces[2] || meanWidth <= kPlaces[2])
+    if (points != plate->GetNodeCount() || width <= kPlaces[2] || meanWidth <= kPlaces[2]) {
+      m_refused = j;
       return false;
+    }
     for (int k = 0; k < points; ++k) {
       const int node = plate->nodes[static_cast<size_t>(k)];
       if (node < 0 || static_cast<size_t>(node) >= m_nodes)

@@ -37,6 +37,8 @@ public:
   // over its plates, a tied node's taken along its side. False unless every
   // plate of the case was added.
   bool Finish(int kase);
+  // The plate whose record gave no moments, -1 when none did.
+  int RefusedPlate() const { return m_refused; }
   // kMoments values a node, a plate.
   const double* NodeMoments(int kase) const { return m_sums.data() + std::size_t(kase) * m_nodes * kMoments; }
   const double* PlateMeans(int kase) const
@@ -55,6 +57,7 @@ private:
   LargeVector<double> m_means;
   // The next plate each case expects.
   std::vector<int> m_next;
+  int m_refused = -1;
 };
 
 } // namespace Tarq

@@ -312,9 +312,21 @@ void TBlockResult::ReuseSpareArea()
 bool TBlockResult::HoldCases(int cases)
 {
   m_holdCases = std::max(1, cases);
-  const bool ok = static_cast<int>(m_held.size()) < m_holdCases || ReleaseHeld();
-  if (m_holdCases <= 1)
+  if (m_holdCases <= 1) {
+    const bool ok = m_held.empty() || ReleaseHeld();
     m_spareAreas.clear();
+    return ok;
+  }
+  // A new pass over the elements: the areas of the last one are whole and
+  // go, the one loaded among them too. Kept, the loaded one would take the
+  // room of an area of the new pass, whose last two areas would then be
+  // written and read back for every element (and handed to a record sink
+  // twice).
+  bool ok = ReleaseHeld();
+  if (m_loadedBlock >= 0 && m_manager != nullptr && !m_manager->File().IsReadOnly()) {
+    ok = WriteLoaded() && ok;
+    ForgetBlock(true);
+  }
   return ok;
 }
 

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "solver/core/Failures.h"
 #include "solver/core/FemCases.h"
 #include "solver/core/FemModel.h"
 #include "solver/core/FemProblem.h"
@@ -354,8 +355,11 @@ bool TFemResultsManager::WriteInitialRecords()
   // Time-step files begin their next case at the next kilobyte.
   const int64_t end = AppendsCases() ? NextKilobyte(bytes) : bytes;
   if (end > kMaxResultFileSize) {
-    PrintOut("\r\nERRORE:\r\nFile dei risultati troppo grande: %lld byte (al massimo %lld).",
-             static_cast<long long>(end), static_cast<long long>(kMaxResultFileSize));
+    STarqFailure data = NoFailureData(ModelAPI_FailureResultTooLarge);
+    data.numbers[0] = end;
+    data.numbers[1] = kMaxResultFileSize;
+    ReportFailure(data, {}, "\r\nFile dei risultati troppo grande: %lld byte (al massimo %lld).",
+                  static_cast<long long>(end), static_cast<long long>(kMaxResultFileSize));
     return false;
   }
   // An image ends where these results end, whatever it held before.
@@ -428,13 +432,17 @@ bool TFemResultsManager::ReportWriteFailure()
     // The image is a file to the kernel only: the one limit a file in
     // memory meets that memory itself does not is the process's file size
     // limit (ulimit -f).
-    PrintOut("\r\nERRORE:\r\nScrittura dell'immagine dei risultati in memoria fallita%s%s%s.",
-             cause.empty() ? "" : ": ", cause.c_str(),
-             error == EFBIG ? " (limite di dimensione dei file del processo)" : "");
+    STarqFailure data = NoFailureData(ModelAPI_FailureImageWrite);
+    data.systemError = error;
+    ReportFailure(data, {}, "\r\nScrittura dell'immagine dei risultati in memoria fallita%s%s%s.",
+                  cause.empty() ? "" : ": ", cause.c_str(),
+                  error == EFBIG ? " (limite di dimensione dei file del processo)" : "");
     return false;
   }
-  PrintOut("\r\nERRORE:\r\nScrittura del file dei risultati \"%s\" fallita%s%s.", m_writtenPath.c_str(),
-           cause.empty() ? "" : ": ", cause.c_str());
+  STarqFailure data = NoFailureData(ModelAPI_FailureResultWrite);
+  data.systemError = error;
+  ReportFailure(data, m_writtenPath, "\r\nScrittura del file dei risultati \"%s\" fallita%s%s.",
+                m_writtenPath.c_str(), cause.empty() ? "" : ": ", cause.c_str());
   return false;
 }
 

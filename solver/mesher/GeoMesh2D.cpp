@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "solver/mesher/PlanePredicates.h"
+#include "solver/mesher/MeshStop.h"
 
 namespace Tarq {
 
@@ -477,8 +478,10 @@ bool TGeoMesh2D::RemoveNodeAt(const TMeshPoint& point, bool destroy)
   for (TMeshNode* node : m_nodes) {
     const double dx = node->x - point.x, dy = node->y - point.y, dz = node->z - point.z;
     if (dx * dx + dy * dy + dz * dz < kMeshCoincidence2) {
-      while (node->first)
+      while (node->first) {
+        PollMeshStop();
         RemoveEdge(node->first, false);
+      }
       return RemoveNode(node, destroy);
     }
   }
@@ -493,9 +496,11 @@ void TGeoMesh2D::RenumberNodes(const std::vector<TMeshNode*>& order)
   m_nodes = order;
   for (std::size_t i = 0; i < m_nodes.size(); ++i)
     m_nodes[i]->index = static_cast<int>(i);
-  for (TMeshEdge* edge : m_edges)
+  for (TMeshEdge* edge : m_edges) {
+    PollMeshStop();
     for (TMeshHalfEdge& half : edge->half)
       half.origin = before[half.origin]->index;
+  }
 }
 
 void TGeoMesh2D::RemoveBoundingTriangleNodes()

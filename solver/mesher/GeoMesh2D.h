@@ -283,11 +283,11 @@ public:
   void Dequeue(TMeshFace* face);
   void UpdateFront(TMeshFace* face);
   void StartRefinement();
-  // False when the caller's stop function asked to stop (asked every
-  // kStopPollPoints points); the mesh is then left part refined.
+  // False when the caller's stop function asked to stop (asked as
+  // MeshStop.h says); the mesh is then left part refined.
   bool Refine(TGeoMesh2D* reference);
-  static constexpr int kStopPollPoints = 256;
-  // The total distance the nodes moved.
+  // The total distance the nodes moved. Throws kMeshErrorStopped when the
+  // stop function asks meanwhile.
   double SmoothByQuality();
 
   // --- Lists and state -----------------------------------------------------

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "solver/mesher/GeoMesh2D.h"
+#include "solver/mesher/MeshStop.h"
 #include "solver/mesher/PlanePredicates.h"
 
 namespace Tarq {
@@ -131,6 +132,9 @@ TMeshHalfEdge* TGeoMesh2D::Locate(double x, double y)
   if (!p)
     return nullptr;
   for (std::size_t step = 0; step <= m_edges.size(); ++step, ++m_insertionWork) {
+    // A walk across a long thin mesh may be long itself.
+    if ((step & 255) == 255)
+      PollMeshStop();
     if (SamePlace(p->Origin(), x, y) || SamePlace(p->Destination(), x, y))
       return p;
     if (RightOf(p, x, y)) {
@@ -262,7 +266,10 @@ bool TGeoMesh2D::InsertPoint(const TMeshPoint& point, double spacing, TMeshNode*
   TMeshHalfEdge* v = m_start;
   m_start = v->NextInFace();
   const TPlanePoint inserted{point.x, point.y};
-  for (;;) {
+  for (std::size_t step = 1;; ++step) {
+    // The star of a point among long thin triangles may be large.
+    if ((step & 255) == 0)
+      PollMeshStop();
     // A constrained edge (a loop's or an internal line's) never turns.
     if (v->Twin()->face && !v->Constrained()) {
       const TMeshNode* beyond = v->prev->Destination();

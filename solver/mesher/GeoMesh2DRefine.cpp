@@ -9,7 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "solver/core/Callbacks.h"
+#include "solver/mesher/MeshStop.h"
 #include "solver/mesher/PlanePredicates.h"
 #include "solver/mesher/PlaneTriangulation.h"
 
@@ -37,10 +37,21 @@ TPlanePoint XY(const TMeshNode* node)
 // unread. Each step costs the logarithm of the heap, whatever the radii.
 class FrontHeap final : public TActiveListWatcher {
 public:
+  // Room for the records of about this many faces: grown step by step, a
+  // table of many thousands is copied whole in one step, and the stop
+  // function waits meanwhile.
+  void Reserve(std::size_t faces)
+  {
+    m_records.reserve(faces);
+    m_heap.reserve(faces);
+  }
+
   void PushAll(const std::vector<TMeshFace*>& active)
   {
-    for (TMeshFace* face : active)
+    for (TMeshFace* face : active) {
+      PollMeshStop();
       Push(face);
+    }
   }
 
   // An active face onto the heap, unless it is there with its present
@@ -98,6 +109,7 @@ public:
   TMeshFace* Largest()
   {
     while (!m_heap.empty() && !Valid(m_heap.front())) {
+      PollMeshStop();
       std::pop_heap(m_heap.begin(), m_heap.end());
       Drop(m_heap.back());
       m_heap.pop_back();
@@ -208,19 +220,25 @@ void TGeoMesh2D::StartRefinement()
   // faces with a free edge and the rest wait. A face left on an earlier
   // front leaves the list, so that it is never listed twice.
   for (TMeshFace* face : m_faces) {
+    PollMeshStop();
     ClassifyFace(face, m_reference);
     if (face->activeIndex >= 0)
       Dequeue(face);
     face->state = TMeshFace::kNotAccepted;
   }
-  for (TMeshFace* face : m_faces)
+  for (TMeshFace* face : m_faces) {
+    PollMeshStop();
     UpdateFront(face);
+  }
 }
 
 bool TGeoMesh2D::Refine(TGeoMesh2D* reference)
 {
   m_reference = reference;
   FrontHeap heap;
+  // Refinement about doubles the faces.
+  if (!m_active.empty())
+    heap.Reserve(2 * m_faces.size());
   heap.PushAll(m_active);
   // The heap hears of every face that takes a place in the list.
   struct Watching {
@@ -229,7 +247,7 @@ bool TGeoMesh2D::Refine(TGeoMesh2D* reference)
   } watching{*this};
   SetActiveWatcher(&heap);
   for (int step = 0; !m_active.empty(); ++step) {
-    if (step % kStopPollPoints == 0 && ShouldStop())
+    if (MeshStopAsked(step % kMeshStopSteps == 0))
       return false;
     TMeshFace* face = heap.Largest();
     if (face == nullptr) {
@@ -273,6 +291,7 @@ double TGeoMesh2D::SmoothByQuality()
   std::vector<TPlanePoint> ring;
   for (int sweep = 0; sweep < kSmoothingSweeps; ++sweep)
     for (TMeshNode* node : m_nodes) {
+      PollMeshStop();
       TMeshHalfEdge* first = node->first;
       if ((node->fixed & 1) || first == nullptr || first->next == first)
         continue;

@@ -14,6 +14,7 @@
 #include "solver/core/FemModel.h"
 #include "solver/elements/FemEntities.h"
 #include "solver/mesher/MeshDomain.h"
+#include "solver/mesher/MeshStop.h"
 #include "solver/mesher/PlaneTriangulation.h"
 
 namespace Tarq {
@@ -358,7 +359,8 @@ bool TakeRegionMesh(TGeoModel& model, TGeoRegion& region)
     return false;
   // Region mesh positions by merged node position, for the nodes of faces.
   std::vector<int> position(mesh->Nodes().size(), -1);
-  for (const TMeshFace* face : mesh->Faces())
+  for (const TMeshFace* face : mesh->Faces()) {
+    PollMeshStop();
     for (int k = 0; k < face->count; ++k) {
       const TMeshNode* node = face->Corner(k);
       if (position[node->index] < 0) {
@@ -370,6 +372,7 @@ bool TakeRegionMesh(TGeoModel& model, TGeoRegion& region)
         out.nodes.push_back(n);
       }
     }
+  }
   auto nodeOf = [&](const TMeshNode* node) -> TRegionMesh::Node* {
     return node != nullptr && position[node->index] >= 0 ? &out.nodes[position[node->index]] : nullptr;
   };
@@ -386,6 +389,7 @@ bool TakeRegionMesh(TGeoModel& model, TGeoRegion& region)
       int first = 0, last = 0;
       boundary->SegmentRange(c, first, last);
       for (int p = first + 1; p < last; ++p) {
+        PollMeshStop();
         TRegionMesh::Node* n = nodeOf(boundary->nodes[p % count]);
         if (n == nullptr)
           continue;
@@ -422,6 +426,7 @@ bool TakeRegionMesh(TGeoModel& model, TGeoRegion& region)
     if (TRegionMesh::Node* n = nodeOf(state->main.vertexNodes[j]))
       n->vertex = state->main.vertices[j];
   for (const TMeshFace* face : mesh->Faces()) {
+    PollMeshStop();
     TRegionMesh::Face f;
     f.count = face->count;
     for (int k = 0; k < face->count; ++k)
@@ -487,6 +492,7 @@ int BuildThroughFaceDomains(TGeoModel& model, int flags, const std::vector<std::
   auto conform = [&] {
     int restarts = 0;
     for (int e = 0; e < edgeCount;) {
+      PollMeshStop();
       if (!MatchMeshBoundaries(model, regionsOf[e], e, false)) {
         ++e;
         continue;
@@ -509,8 +515,10 @@ int BuildThroughFaceDomains(TGeoModel& model, int flags, const std::vector<std::
       if (ShouldStop() || !region.RefineDomainMeshes(refine, &references))
         throw kMeshErrorStopped;
     }
-    for (int e = 0; e < edgeCount; ++e)
+    for (int e = 0; e < edgeCount; ++e) {
+      PollMeshStop();
       MatchMeshBoundaries(model, regionsOf[e], e, true);
+    }
     for (TGeoRegion& region : model.regions) {
       region.MergeDomainMeshes();
       if (refine)
@@ -843,6 +851,7 @@ void SmoothInterior(TRegionMesh& mesh, const std::vector<bool>& fixed, int sweep
 {
   std::vector<std::vector<int>> facesOf(mesh.nodes.size()), neighbours(mesh.nodes.size());
   for (int f = 0; f < static_cast<int>(mesh.faces.size()); ++f) {
+    PollMeshStop();
     const TRegionMesh::Face& face = mesh.faces[f];
     for (int k = 0; k < face.count; ++k) {
       facesOf[face.nodes[k]].push_back(f);
@@ -854,6 +863,7 @@ void SmoothInterior(TRegionMesh& mesh, const std::vector<bool>& fixed, int sweep
   std::vector<double> moved;
   for (int sweep = 0; sweep < sweeps; ++sweep)
     for (std::size_t i = 0; i < mesh.nodes.size(); ++i) {
+      PollMeshStop();
       if (fixed[i] || neighbours[i].empty())
         continue;
       double sx = 0, sy = 0;
@@ -947,6 +957,7 @@ void SplitToQuadrilaterals(TGeoModel& model, bool smooth)
       return -1;
     };
     for (const TRegionMesh::Face& face : old.faces) {
+      PollMeshStop();
       const int n = face.count;
       if (n == 4 && !smooth)
         continue;
@@ -1006,9 +1017,11 @@ void SplitToQuadrilaterals(TGeoModel& model, bool smooth)
     if (!region.mesh.built)
       continue;
     region.mesh = std::move(split[region.index]);
-    for (const TRegionMesh::Node& node : region.mesh.nodes)
+    for (const TRegionMesh::Node& node : region.mesh.nodes) {
+      PollMeshStop();
       if (node.boundary >= 0)
         AddBoundaryPoint(model, model.edges[node.boundary], node.x, node.y);
+    }
   }
   // Boundary points carry their fraction from the first vertex.
   for (TGeoRegion& region : model.regions)
@@ -1027,8 +1040,10 @@ void GenerateFemModel(TGeoModel& model, TFemModel& fem, int flags)
   std::vector<int> firstOfEdge(model.edges.size());
   for (std::size_t e = 0; e < model.edges.size(); ++e) {
     firstOfEdge[e] = static_cast<int>(fem.nodes.size());
-    for (const TBoundaryPoint& p : model.edges[e].points)
+    for (const TBoundaryPoint& p : model.edges[e].points) {
+      PollMeshStop();
       fem.nodes.push_back(std::make_unique<TFemNode>(p.x, p.y, 0.0));
+    }
   }
   for (std::size_t i = 0; i < fem.nodes.size(); ++i)
     fem.nodes[i]->index = static_cast<int>(i);
@@ -1036,6 +1051,7 @@ void GenerateFemModel(TGeoModel& model, TFemModel& fem, int flags)
   for (TGeoRegion& region : model.regions) {
     TRegionMesh& mesh = region.mesh;
     for (TRegionMesh::Node& node : mesh.nodes) {
+      PollMeshStop();
       node.global = -1;
       if (node.vertex >= 0) {
         node.global = node.vertex;
@@ -1053,6 +1069,7 @@ void GenerateFemModel(TGeoModel& model, TFemModel& fem, int flags)
       }
     }
     for (TRegionMesh::Face& face : mesh.faces) {
+      PollMeshStop();
       std::vector<int> nodes;
       for (int k = 0; k < face.count; ++k)
         nodes.push_back(mesh.nodes[face.nodes[k]].global);

@@ -28,8 +28,11 @@ enum MeshBuildFlag {
 // regions' areas and the smallest spacing of their vertices, and from the
 // boundary lengths): larger asks are refused with 1013 before any work.
 constexpr double kMeshTriangleBudget = 4.0e6;
-// The most boundary segments a discretisation may make in all.
-constexpr double kMeshBoundaryBudget = 1.0e6;
+// The most boundary segments a discretisation may make in all. Past about
+// 300,000 the points of a long thin face (a strip 1 wide with 170,000
+// segments a side) meet where a first triangulation cannot place them all,
+// and before that a build takes minutes: such a mesh is refused at once.
+constexpr double kMeshBoundaryBudget = 2.5e5;
 
 // The triangles a build is judged to make in the region: the larger of its
 // area over the smallest spacing of its vertices (with refinement) and
@@ -100,7 +103,8 @@ void SplitToQuadrilaterals(TGeoModel& model, bool smooth);
 
 // Fills an empty finite-element model: a node per vertex, then the boundary
 // points boundary by boundary, then each region's other nodes and, for
-// quadratic faces, its new midside nodes; a plate per face.
+// quadratic faces, its new midside nodes; a plate per face. Throws
+// kMeshErrorStopped when the stop function asks meanwhile (MeshStop.h).
 void GenerateFemModel(TGeoModel& model, TFemModel& fem, int flags);
 
 } // namespace Tarq

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "solver/mesher/MeshStop.h"
+
 namespace Tarq {
 
 namespace {
@@ -207,6 +209,7 @@ bool TMeshBoundary::RecoverSegment(TGeoMesh2D& mesh, int k, std::vector<TMeshPoi
   int offset = 1;
   std::size_t rounds = 0;
   for (;;) {
+    PollMeshStop();
     int i = 0, j = 0;
     SegmentRange(k, i, j);
     const int b = i + offset;
@@ -423,6 +426,7 @@ void TGeoMesh2D::MarkAndTrim(TMeshBoundary& boundary)
   const auto& points = boundary.points;
   const auto& nodes = boundary.nodes;
   for (int i = 0; i < n; ++i) {
+    PollMeshStop();
     const TMeshPoint& next = points[(i + 1) % n];
     if (TMeshHalfEdge* h = FindTowards(nodes[i], next.x, next.y, 0, bound)) {
       h->flags |= TMeshHalfEdge::kConstrained;
@@ -436,6 +440,7 @@ void TGeoMesh2D::MarkAndTrim(TMeshBoundary& boundary)
   TMeshHalfEdge* in = FindTowards(nodes[n - 1], points[0].x, points[0].y, kPointMatch2, bound);
   TMeshHalfEdge* s = in != nullptr ? in->Twin() : nullptr;
   for (int i = 1; i <= n; ++i) {
+    PollMeshStop();
     TMeshNode* node = nodes[i - 1];
     const TMeshPoint& next = points[i % n];
     TMeshHalfEdge* p = FindTowards(node, next.x, next.y, kPointMatch2, bound);

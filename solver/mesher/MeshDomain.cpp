@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <numeric>
 
+#include "solver/mesher/MeshStop.h"
 #include "solver/mesher/PlaneTriangulation.h"
 
 namespace Tarq {
@@ -67,6 +68,7 @@ bool InsertInListOrder(TGeoMesh2D& mesh, const std::vector<TFacePoint>& points,
 {
   const std::size_t start = mesh.InsertionWork(), budget = ListOrderBudget(points.size());
   for (std::size_t i = 0; i < points.size(); ++i) {
+    PollMeshStop();
     mesh.InsertPoint(points[i].point, points[i].spacing, nodes[i]);
     // Outside the enclosing triangle: recovery could only walk a null node.
     if (nodes[i] == nullptr && points[i].onLoop)
@@ -112,6 +114,7 @@ std::vector<std::size_t> SpreadOrder(const std::vector<TFacePoint>& points)
   std::iota(order.begin(), order.end(), std::size_t{0});
   std::uint64_t state = 0x9e3779b97f4a7c15ull;
   for (std::size_t i = n; i > 1; --i) {
+    PollMeshStop();
     state = state * 6364136223846793005ull + 1442695040888963407ull;
     std::swap(order[i - 1], order[(state >> 33) % i]);
   }
@@ -120,14 +123,17 @@ std::vector<std::size_t> SpreadOrder(const std::vector<TFacePoint>& points)
     Extend(box, p.point.x, p.point.y);
   const double w = box[2] > box[0] ? box[2] - box[0] : 1, h = box[3] > box[1] ? box[3] - box[1] : 1;
   std::vector<std::uint64_t> keys(n);
-  for (std::size_t i = 0; i < n; ++i)
+  for (std::size_t i = 0; i < n; ++i) {
+    PollMeshStop();
     keys[i] = HilbertKey((points[i].point.x - box[0]) / w, (points[i].point.y - box[1]) / h);
+  }
   // Every other round runs the curve backwards, so that a round starts
   // where the one before ended.
   bool backwards = false;
   for (std::size_t first = 0, size = 1; first < n; first += size, size = first, backwards = !backwards) {
     const auto begin = order.begin() + static_cast<std::ptrdiff_t>(first);
     const auto end = order.begin() + static_cast<std::ptrdiff_t>(std::min(n, first + size));
+    PollMeshStop();
     std::stable_sort(begin, end, [&keys, backwards](std::size_t a, std::size_t b) {
       return backwards ? keys[b] < keys[a] : keys[a] < keys[b];
     });
@@ -141,6 +147,7 @@ std::vector<std::size_t> SpreadOrder(const std::vector<TFacePoint>& points)
 void InsertSpread(TGeoMesh2D& mesh, const std::vector<TFacePoint>& points, std::vector<TMeshNode*>& nodes)
 {
   for (std::size_t i : SpreadOrder(points)) {
+    PollMeshStop();
     mesh.InsertPoint(points[i].point, points[i].spacing, nodes[i]);
     // A walk from far away may run out of steps: it starts again from the
     // nearest point before it in the list that has a node.
@@ -165,10 +172,14 @@ void InsertSpread(TGeoMesh2D& mesh, const std::vector<TFacePoint>& points, std::
   };
   for (std::size_t i = 0; i < 3 && i < mesh.Nodes().size(); ++i)
     place(mesh.Nodes()[i]);
-  for (TMeshNode* node : nodes)
+  for (TMeshNode* node : nodes) {
+    PollMeshStop();
     place(node);
-  for (TMeshNode* node : mesh.Nodes())
+  }
+  for (TMeshNode* node : mesh.Nodes()) {
+    PollMeshStop();
     place(node);
+  }
   mesh.RenumberNodes(order);
 }
 
@@ -245,6 +256,7 @@ bool TGeoRegion::BuildDomainBoundaries(int face, double box[4])
       // Points placed by the conformity step carry no spacing: they take
       // the one the ends ask for there.
       auto append = [&](const TBoundaryPoint& p) {
+        PollMeshStop();
         const double spacing =
             p.spacing > 0 ? p.spacing : a.meshSpace + (b.meshSpace - a.meshSpace) * p.param;
         boundary->AppendPoint({p.x, p.y, spacing}, false);
@@ -281,8 +293,10 @@ bool TGeoRegion::CreateDomainMeshes()
     // The loops' points in loop order, then the inner vertices.
     std::vector<TFacePoint> points;
     for (const std::unique_ptr<TMeshBoundary>& boundary : domain.boundaries)
-      for (const TMeshPoint& p : boundary->points)
+      for (const TMeshPoint& p : boundary->points) {
+        PollMeshStop();
         points.push_back({{p.x, p.y, 0}, p.z, true});
+      }
     for (int vertex : domain.vertices) {
       const TGeoVertex& v = model->vertices[vertex];
       points.push_back({{v.x, v.y, 0}, v.meshSpace, false});
@@ -319,6 +333,7 @@ bool TGeoRegion::RecoverDomainBoundaries()
       bool any = false;
       for (const std::unique_ptr<TMeshBoundary>& boundary : domain.boundaries)
         for (int k = 0; k < boundary->SegmentCount(); ++k) {
+          PollMeshStop();
           added.clear();
           any = boundary->RecoverSegment(*domain.mesh, k, added, false) || any;
         }
@@ -342,11 +357,15 @@ bool TGeoRegion::CleanDomainMeshes()
       else
         MarkOpenLine(mesh, *boundary);
     std::vector<TMeshEdge*> bare;
-    for (TMeshEdge* edge : mesh.Edges())
+    for (TMeshEdge* edge : mesh.Edges()) {
+      PollMeshStop();
       if (edge->half[0].face == nullptr && edge->half[1].face == nullptr)
         bare.push_back(edge);
-    for (TMeshEdge* edge : bare)
+    }
+    for (TMeshEdge* edge : bare) {
+      PollMeshStop();
       mesh.RemoveEdge(&edge->half[0], false);
+    }
   }
   return true;
 }
@@ -381,9 +400,11 @@ bool TGeoRegion::MergeDomainMeshes()
     if (main.mesh->RefinementMode() && main.mesh->Active().empty())
       main.mesh->Refine(nullptr);
     for (std::unique_ptr<TMeshBoundary>& boundary : only.boundaries) {
-      for (TMeshNode* node : boundary->nodes)
+      for (TMeshNode* node : boundary->nodes) {
+        PollMeshStop();
         if (node != nullptr)
           node->fixed |= 1;
+      }
       main.boundaries.push_back(std::move(boundary));
     }
     for (std::size_t j = 0; j < only.vertices.size(); ++j) {
@@ -405,6 +426,7 @@ bool TGeoRegion::MergeDomainMeshes()
   std::vector<std::vector<int>> mergedOf(state.faces.size());
   for (std::size_t f = 0; f < state.faces.size(); ++f)
     for (const TMeshNode* node : state.faces[f].mesh->Nodes()) {
+      PollMeshStop();
       TMeshNode* same = tree.Find(node->x, node->y);
       if (same == nullptr) {
         same = merged.Nodes()[merged.AddNode({node->x, node->y, node->spacing}, false)];
@@ -416,6 +438,7 @@ bool TGeoRegion::MergeDomainMeshes()
   for (std::size_t f = 0; f < state.faces.size(); ++f) {
     MeshDomain& domain = state.faces[f];
     for (const TMeshFace* face : domain.mesh->Faces()) {
+      PollMeshStop();
       int corners[4];
       for (int k = 0; k < face->count; ++k)
         corners[k] = mergedOf[f][face->Corner(k)->index];

@@ -5,7 +5,7 @@
 #include <deque>
 #include <utility>
 
-#include "solver/core/Callbacks.h"
+#include "solver/mesher/MeshStop.h"
 
 namespace Tarq {
 
@@ -443,7 +443,7 @@ bool TPlaneTriangulation::Refine(double sizeFactor, double maxRatio)
         queue.push_back(n);
   };
   for (int step = 0; !queue.empty(); ++step) {
-    if (step % kStopPollSteps == 0 && ShouldStop())
+    if (MeshStopAsked(step % kMeshStopSteps == 0))
       return false;
     const int t = queue.front();
     queue.pop_front();
@@ -724,7 +724,7 @@ bool TPlaneTriangulation::RefineFrontal()
       UpdateFront(t);
   bool stopped = false;
   for (int step = 0, f = PopLargestFront(); f >= 0; f = PopLargestFront(), ++step) {
-    if (step % kStopPollSteps == 0 && ShouldStop()) {
+    if (MeshStopAsked(step % kMeshStopSteps == 0)) {
       stopped = true;
       break;
     }

@@ -64,10 +64,9 @@ public:
   // Circumcentre insertion until every inside triangle has a circumradius
   // below sizeFactor times its local spacing and a radius to shortest side
   // ratio below maxRatio (or the node budget is spent). False when the
-  // caller's stop function asked to stop (asked every kStopPollSteps
-  // steps): the triangulation is then left part refined.
+  // caller's stop function asked to stop (asked as MeshStop.h says): the
+  // triangulation is then left part refined.
   bool Refine(double sizeFactor, double maxRatio);
-  static constexpr int kStopPollSteps = 256;
   // Frontal refinement of the inside triangles: a triangle is accepted when
   // 0.577 times the spacing at its centroid over its circumradius exceeds
   // 0.8; the front is every triangle not accepted with a side on the

@@ -7,6 +7,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "solver/mesher/MeshStop.h"
+
 namespace Tarq {
 
 namespace {
@@ -42,6 +44,7 @@ public:
                        [](const Entry& a, const Entry& b) { return a.neighbours < b.neighbours; });
       std::vector<Entry> next;
       for (const Entry& entry : front) {
+        PollMeshStop();
         const int quad = Process(entry);
         if (quad < 0)
           continue;

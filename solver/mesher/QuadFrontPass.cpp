@@ -3,6 +3,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "solver/mesher/MeshStop.h"
 #include "solver/mesher/QuadFront.h"
 
 namespace Tarq {
@@ -94,12 +95,14 @@ std::vector<QuadFrontPass::FrontEdge> QuadFrontPass::DefineFront() const
 {
   std::vector<FrontEdge> front;
   std::unordered_set<std::uint64_t> entered;
-  for (const HalfEdge& h : m_frontier)
+  for (const HalfEdge& h : m_frontier) {
+    PollMeshStop();
     if (OnFront(h) && entered.insert(HalfEdgeKey(h)).second) {
       FrontEdge e;
       e.edge = h;
       front.push_back(e);
     }
+  }
   return front;
 }
 
@@ -665,11 +668,14 @@ int QuadFrontPass::Run()
       atNode[h.to].push_back(i);
       classify(i);
     };
-    for (const FrontEdge& e : defined)
+    for (const FrontEdge& e : defined) {
+      PollMeshStop();
       if (!m_failed.count(HalfEdgeKey(e.edge)))
         enter(e.edge);
+    }
     m_mesh.TakeTouched();
     for (;;) {
+      PollMeshStop();
       int i = -1;
       for (int state = 4; state >= 1 && i < 0; --state)
         while (!buckets[state].empty()) {

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "cad/CadDocument.h"
@@ -54,6 +55,13 @@ protected:
   }
 
   // Part "Travi" with a line and a circle (active), the root with a text.
+  // The entities a drawing file holds, -1 when it does not open.
+  static int SavedEntities(const std::string& path)
+  {
+    TCadDocument read;
+    std::string error;
+    return OpenDrawingFile(read, path, error) ? read.GetRootPart()->GetEntityCount(1) : -1;
+  }
   void Draw(TCadDocument& document)
   {
     TTextFont font;
@@ -409,13 +417,50 @@ TEST_F(DrawingFile, FileErrorsAreToldAndChangeNothing)
   EXPECT_NE(error.find("danneggiato"), std::string::npos) << error;
   EXPECT_EQ(document.GetRootPart()->GetEntityCount(1), 3);
 
-  // A save over an existing file leaves it whole when it fails to replace it.
+  // A save writes through a temporary of the program's own: what the user
+  // has at the drawing's name with ".tmp" (here a folder, which once made
+  // the save fail) is left alone, and the save goes through.
   const std::string kept = (m_dir / "kept.mcd").string();
   ASSERT_TRUE(SaveDrawingFile(document, kept, error)) << error;
-  const auto size = std::filesystem::file_size(kept);
+  const int before = SavedEntities(kept);
   std::filesystem::create_directory(kept + ".tmp");
-  EXPECT_FALSE(SaveDrawingFile(document, kept, error));
-  EXPECT_EQ(std::filesystem::file_size(kept), size);
+  std::ofstream(kept + ".tmp/notes.txt") << "the user's";
+  document.AddEntity(new TLine(T3DPoint(0, 0, 0), T3DPoint(1, 1, 0), -1));
+  EXPECT_TRUE(SaveDrawingFile(document, kept, error)) << error;
+  EXPECT_TRUE(std::filesystem::exists(kept + ".tmp/notes.txt"));
+  EXPECT_EQ(SavedEntities(kept), before + 1);
+}
+
+// Two writers saving over one drawing at once never share a temporary:
+// whichever renames last, the file is a whole drawing of one of them, and
+// nothing of theirs is left beside it.
+TEST_F(DrawingFile, TwoWritersAtOnceLeaveAWholeDrawing)
+{
+  TCadDocument few, many;
+  Draw(few);
+  Draw(many);
+  for (int i = 0; i < 200; ++i)
+    many.AddEntity(new TLine(T3DPoint(i, 0, 0), T3DPoint(i, 1, 0), -1));
+  const std::string path = (m_dir / "shared.mcd").string();
+  std::string error;
+  ASSERT_TRUE(SaveDrawingFile(few, path, error)) << error;
+  const int fewSaved = SavedEntities(path);
+  ASSERT_TRUE(SaveDrawingFile(many, path, error)) << error;
+  const int manySaved = SavedEntities(path);
+  ASSERT_EQ(manySaved, fewSaved + 200);
+  for (int round = 0; round < 20; ++round) {
+    std::string errors[2];
+    bool saved[2] = {};
+    std::thread first([&] { saved[0] = SaveDrawingFile(few, path, errors[0]); });
+    std::thread second([&] { saved[1] = SaveDrawingFile(many, path, errors[1]); });
+    first.join();
+    second.join();
+    ASSERT_TRUE(saved[0] && saved[1]) << errors[0] << errors[1];
+    const int count = SavedEntities(path);
+    EXPECT_TRUE(count == fewSaved || count == manySaved) << count;
+  }
+  for (const auto& entry : std::filesystem::directory_iterator(m_dir))
+    EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
 }
 
 } // namespace

@@ -224,6 +224,30 @@ inline int TakingCase(int kase, const double* nodeValues, const double* nodeMome
   return ++g_blocksSeen == g_blocksToStop ? 1 : 0;
 }
 
+// The failures the call just made kept (ModelAPI_Failure): one at least for
+// a solve that failed (12, or 26 for memory), none for one that worked, each
+// with the call's code and a reason the header lists, its positions -1 or
+// more and its freedom one of the eight.
+inline void CheckKeptFailures(int code, const std::function<int(std::function<int()>)>& run)
+{
+  int kept = -1;
+  Require(run([&] { return ModelAPI_Failure(0, &kept, nullptr, nullptr, 0); }) == 0, "the failures unread");
+  Require(code != 0 || kept == 0, "a solve that worked kept a failure");
+  Require((code != 12 && code != 26) || kept >= 1, "a solve that failed kept no reason");
+  for (int n = 0; n < kept; ++n) {
+    STarqFailure failure{};
+    char path[64];
+    const int answer = run([&] { return ModelAPI_Failure(n, nullptr, &failure, path, sizeof path); });
+    Require(answer == 0 || answer == 8, "a kept failure unread");
+    Require(failure.code == code, "a failure kept with another code");
+    Require(failure.reason >= ModelAPI_FailureStopped && failure.reason <= ModelAPI_FailureElementReferences,
+            "a failure of a reason the header does not list");
+    Require(failure.entity >= -1 && failure.ends[0] >= -1 && failure.ends[1] >= -1 &&
+                failure.loadCase >= -1 && failure.freedom >= -1 && failure.freedom <= 7,
+            "a failure naming no position");
+  }
+}
+
 // Runs the calls the bytes give; `run` makes each call (on whatever thread
 // it chooses) and hands back its answer.
 inline void Play(const std::uint8_t* data, std::size_t size,
@@ -504,13 +528,19 @@ inline void Play(const std::uint8_t* data, std::size_t size,
       });
       break;
     case 37:
-      // A link, the tie count or a tie.
+      // A link, the tie count or a tie, or the failures the last call kept.
       code = run([&] {
         switch (a[1] & 3) {
         case 1:
           return ModelAPI_NumTie((a[2] & 1) != 0 ? nullptr : &count);
         case 2:
           return ModelAPI_Tie(a[0], (a[2] & 1) != 0 ? nullptr : ints);
+        case 3: {
+          STarqFailure failure{};
+          return ModelAPI_Failure(a[0], (a[2] & 1) != 0 ? nullptr : &count,
+                                  (a[2] & 2) != 0 ? nullptr : &failure, (a[2] & 4) != 0 ? nullptr : name,
+                                  a[3] % 17);
+        }
         default:
           return ModelAPI_Link(a[0], &out, &count, ints);
         }
@@ -550,6 +580,7 @@ inline void Play(const std::uint8_t* data, std::size_t size,
           });
         Require(code != 0 || g_blocksToStop <= 0 || g_blocksSeen < g_blocksToStop,
                 "a solve stopped by its block function answered 0");
+        CheckKeptFailures(code, run);
         // A refused call leaves an open result file as it was; a solve,
         // whatever its end, leaves none open.
         const bool refused = code == 1 || code == 3 || code == 10 || code == 11;
@@ -559,6 +590,7 @@ inline void Play(const std::uint8_t* data, std::size_t size,
         break;
       }
       code = run([&] { return ModelAPI_SolveProblem(results.c_str()); });
+      CheckKeptFailures(code, run);
       Require(code == 0 || !std::filesystem::exists(results), "a failed solve left its result file");
       break;
     }

@@ -624,6 +624,66 @@ TEST_F(SolverModelBuild, PierSpringsOnTheDomeModules)
   EXPECT_EQ(ModelAPI_Attribute(kNodeEntity, 0, kNodeSpring, 0, 0, values, flags, &table), 9);
 }
 
+// Models the library refuses to solve, made from the slab's own by its
+// exports after the build: the window's message says why in its own words,
+// a sentence for each line the library printed, with the numbers it named
+// (a plate that gave no moments once failed with no word of why).
+TEST_F(SolverModelBuild, LibraryFailuresOfTheSolveAreSaidInTheWindowsWords)
+{
+  DefaultProjectWithLoads();
+  SetSlabSolveWritesResultFiles(false);
+  const std::string head = "Problem not solved!\nThe problem could not be solved.\n";
+  const struct {
+    const char* what;
+    std::function<void()> break_;
+    std::string said;
+  } cases[] = {
+      {"membranes, which give no moments",
+       [] {
+         // Held in their plane by the first two nodes alone.
+         int nodes = 0;
+         ASSERT_EQ(ModelAPI_NumElement(kNodeEntity, &nodes), 0);
+         for (int n = 2; n < nodes; ++n)
+           ASSERT_EQ(ModelAPI_RemoveAttribute(kNodeEntity, n, kRestraint, 0, 0), 0);
+         double material[128] = {30e9, 0.2};
+         material[13] = 1;
+         ASSERT_EQ(ModelAPI_SetPlateProperty(0, nullptr, material), 0);
+       },
+       "The results of plate 1 give no moments at its nodes."},
+      {"loads past the arithmetic's range",
+       [] {
+         double force[12] = {0, 0, 0, -1.7e308, -1, -1};
+         int id = 0;
+         for (int twice = 0; twice < 2; ++twice)
+           ASSERT_EQ(ModelAPI_AddAttribute(kPlateEntity, 0, kPointForce, 0, 0, force, nullptr, 0, &id), 0);
+       },
+       "The solution of load case 1 is not a finite number.\nCheck the loads, the supports and the material "
+       "properties."},
+      {"every freedom held",
+       [] {
+         int nodes = 0;
+         ASSERT_EQ(ModelAPI_NumElement(kNodeEntity, &nodes), 0);
+         double values[12] = {};
+         bool flags[12] = {true, true, true, true, true, true};
+         int id = 0;
+         for (int n = 0; n < nodes; ++n)
+           ASSERT_EQ(ModelAPI_AddAttribute(kNodeEntity, n, kRestraint, 0, 0, values, flags, 0, &id), 0);
+       },
+       "There is no equation to solve: every freedom is restrained."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(m_model->BuildSolverModel(0), 1) << m_model->Analysis.LastMessage;
+    c.break_();
+    m_messages.entries.clear();
+    EXPECT_EQ(m_model->Solve(), 0);
+    ASSERT_EQ(m_messages.entries.size(), 1u);
+    EXPECT_EQ(m_messages.entries[0].text, head + c.said);
+    m_view.models.clear();
+  }
+  m_model->ClearAnalysis();
+}
+
 TEST_F(SolverModelBuild, RefusedOrFailedBuildsLeaveNoModelBehind)
 {
   // Whether the solve forms its envelopes or writes result files.

@@ -132,11 +132,16 @@ TEST_F(AttributeModel, NodeValueLayouts)
   int kase = -1, table = -1;
   bool out[12];
   std::fill(out, out + 12, true);
-  ASSERT_TRUE(freedom.GetValues(nullptr, &kase, nullptr, out, &table));
+  double read[12];
+  std::fill(read, read + 12, -1.0);
+  ASSERT_TRUE(freedom.GetValues(nullptr, &kase, read, out, &table));
   EXPECT_EQ(kase, 1);
   EXPECT_EQ(table, 2);
-  for (int i = 0; i < 12; ++i)
-    EXPECT_EQ(out[i], i == 0 || i == 5) << i;
+  // Read back as given: every freedom held, restrained or at its value.
+  for (int i = 0; i < 12; ++i) {
+    EXPECT_EQ(out[i], i == 0 || i == 1 || i == 5 || i == 7) << i;
+    EXPECT_EQ(read[i], i == 1 ? 1e-300 : i == 7 ? 5.0 : 0.0) << i;
+  }
   EXPECT_TRUE(freedom.Matches(7, 1));
   EXPECT_FALSE(freedom.Matches(0, 0));
   double enforced[3] = {-1, -1, -1};
@@ -145,13 +150,14 @@ TEST_F(AttributeModel, NodeValueLayouts)
   EXPECT_EQ(enforced[1], 0.0);
   EXPECT_EQ(enforced[2], 5.0);
 
-  // Only enforced freedoms: the caller's flags stay as they were.
+  // Only enforced freedoms: the flags are written all the same.
   bool onlySecond[12] = {false, true};
   double one[12] = {0, 1};
   freedom.SetValues(0, 0, one, onlySecond, 0);
   std::fill(out, out + 12, true);
   freedom.GetValues(nullptr, &kase, nullptr, out, &table);
-  EXPECT_TRUE(out[0] && out[11]);
+  for (int i = 0; i < 12; ++i)
+    EXPECT_EQ(out[i], i == 1) << i;
   // All twelve fixed at 0.
   bool all[12];
   std::fill(all, all + 12, true);

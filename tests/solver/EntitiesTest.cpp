@@ -417,8 +417,10 @@ TEST_F(EntityModel, ElementReferencesCheckedBeforeAnalysis)
   model.beams[0]->SetNodes(nodes, 2);
   model.beams[0]->propertyIndex = -1;
   EXPECT_FALSE(CheckElementReferences(model));
-  ASSERT_EQ(recorder.Texts().size(), 3u);
-  EXPECT_EQ(recorder.Texts()[1], "Elemento 0 di tipo 1: nodo o proprieta' non definiti\r\n");
+  // Each after the error mark, as every failure of a solve is told.
+  ASSERT_EQ(recorder.Texts().size(), 6u);
+  EXPECT_EQ(recorder.Texts()[2], "\r\nERRORE:");
+  EXPECT_EQ(recorder.Texts()[3], "\r\nElemento 0 di tipo 1: nodo o proprieta' non definiti");
   model.plates.push_back(std::make_unique<TFemPlate>()); // no nodes, no property
   model.beams[0]->propertyIndex = 0;
   EXPECT_FALSE(CheckElementReferences(model));

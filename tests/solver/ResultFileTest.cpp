@@ -427,6 +427,42 @@ TEST_P(ElementAreaTest, EveryElementAreaHoldsItsRecordsOnceWritten)
 
 INSTANTIATE_TEST_SUITE_P(CaseFreeRecords, ElementAreaTest, testing::Bool());
 
+// Passes of held cases as a static solve makes them, each element asking
+// for every case of its pass, the last pass as wide as its room: each area
+// of every case reaches the record sink (through which a solve for plates
+// takes the moments) once. The area loaded when a pass ended once kept a
+// room of the next pass, whose last two areas were then written and read
+// back for every element, and handed over again.
+TEST_F(ResultFileTest, EachAreaOfHeldCasesIsHandedOverOnce)
+{
+  ResultModel m;
+  for (int k = 0; k < 4; ++k)
+    m.AddNode(k % 2, k / 2, 0);
+  const int plates = 9, cases = 7, width = 4;
+  for (int j = 0; j < plates; ++j)
+    m.AddPlate(0, 1, 3, 2);
+  m.AddLoadCases(cases);
+  m.Solve({0});
+  std::vector<int> handed(cases, 0);
+  ASSERT_TRUE(m.Write(folder.File("handed.lsr"), [&](TFemResultsManager& manager) {
+    manager.SetRecordSink(
+        [&](TBlockResult& block, int first, int, int kase, const int32_t*, const unsigned char*) {
+          if (&block == manager.GetPlateBlock(0) && first == 0 && kase >= 0 && kase < cases)
+            ++handed[kase];
+          return true;
+        });
+    for (int first = 0; first < cases; first += width) {
+      const int count = std::min(width, cases - first);
+      ASSERT_TRUE(manager.HoldElementCases(count));
+      for (int j = 0; j < plates; ++j)
+        for (int c = first; c < first + count; ++c)
+          ASSERT_NE(manager.GetElementRecord(kPlateEntities, 0, j, c), nullptr) << j << " " << c;
+    }
+    ASSERT_TRUE(manager.HoldElementCases(1));
+  }));
+  EXPECT_EQ(handed, std::vector<int>(cases, 1));
+}
+
 // Held areas whose records are asked for out of order and only in part (a
 // block's first record, one in the middle, none past it): each area must
 // still go to the file whole, the records never asked for as laid out.

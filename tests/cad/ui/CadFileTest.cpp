@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <deque>
@@ -25,6 +27,8 @@
 #include "cad/drawing/DrawingFile.h"
 #include "cad/ui/EditingWindow.h"
 #include "support/ScratchFolder.h"
+#include "support/SmallDisk.h"
+#include "MachineSkips.h"
 
 namespace {
 
@@ -232,6 +236,81 @@ TEST_F(DrawingFiles, SaveAddsTheDrawingExtensionToABareName)
   EXPECT_FALSE(std::filesystem::exists(bare));
   EXPECT_EQ(OnDisk(bare + ".mcd"), std::vector<std::string>{"line 0,0 10,0"});
   EXPECT_EQ(frame->GetDrawingPath(), bare + ".mcd");
+}
+
+std::string ReadText(const std::string& path)
+{
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Ctrl+S writes through a temporary of the program's own beside the
+// drawing: a file of the user's that has the drawing's name and ".tmp" is
+// left as it was (a save once wrote its bytes there and took it away), and
+// what a save killed in another process left beside the drawing goes.
+// Onto a disk that fills, the message names the file and the system's
+// cause, and the drawing saved before is left whole.
+TEST_F(DrawingFiles, SaveKeepsEveryOtherFileAndNamesTheCause)
+{
+  DrawLine();
+  {
+    ScriptedUser user({}, {lineFile});
+    Press('S', wxMOD_CONTROL);
+  }
+  const std::string own = lineFile + ".tmp";
+  {
+    std::ofstream(own) << "the user's own";
+  }
+  const pid_t ended = ::fork();
+  if (ended == 0)
+    ::_exit(0);
+  ASSERT_GT(ended, 0);
+  ASSERT_EQ(::waitpid(ended, nullptr, 0), ended);
+  const std::string killed = folder / (".linea.mcd.mirandel-" + std::to_string(ended) + "-0-000001.tmp");
+  {
+    std::ofstream(killed) << "half a drawing";
+  }
+  DrawLine("0,5");
+  {
+    ScriptedUser user;
+    Press('S', wxMOD_CONTROL);
+    EXPECT_TRUE(user.said.empty());
+  }
+  EXPECT_EQ(OnDisk(lineFile), (std::vector<std::string>{"line 0,0 10,0", "line 0,0 0,5"}));
+  EXPECT_EQ(ReadText(own), "the user's own");
+  EXPECT_FALSE(std::filesystem::exists(killed));
+  for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
+    EXPECT_TRUE(entry.path() == lineFile || entry.path() == own || entry.path() == circleFile)
+        << entry.path();
+
+  TestSupport::SmallDisk disk(64 << 10);
+  if (!disk.Mounted())
+    SKIP_ON_THIS_MACHINE("a small disk of its own is mounted only by root");
+  const std::string onDisk = disk / "linea.mcd";
+  {
+    ScriptedUser user({}, {onDisk});
+    Focus(canvas);
+    Press('F', wxMOD_ALT);
+    Press('C');
+    GuiTest::PumpUntil([&] { return !user.fileDialogs.empty(); }, 1000);
+  }
+  ASSERT_EQ(frame->GetDrawingPath(), onDisk);
+  const std::string before = ReadText(onDisk);
+  ASSERT_GT(before.size(), 0u);
+  ASSERT_GT(disk.Fill(), 0u);
+  for (int i = 1; i < 40; ++i)
+    DrawLine(("0," + std::to_string(i)).c_str());
+  {
+    ScriptedUser user;
+    Press('S', wxMOD_CONTROL);
+    EXPECT_EQ(user.said, std::vector<std::string>{"Impossibile scrivere il file \"" + onDisk +
+                                                  "\": Spazio esaurito sul device."});
+  }
+  EXPECT_EQ(ReadText(onDisk), before);
+  for (const auto& entry : std::filesystem::directory_iterator(disk.Path()))
+    EXPECT_TRUE(entry.path() == onDisk || entry.path().filename() == "filler") << entry.path();
+  GuiTest::Pump();
+  EXPECT_EQ(Title(), "Mirandel - linea.mcd *");
 }
 
 // Closing the window over a changed drawing asks: Annulla keeps the window

@@ -4,7 +4,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <regex>
 #include <string>
 
@@ -22,7 +24,9 @@
 #include "platform/ui/Clipboard.h"
 #include "sections/GeometryClassManager.h"
 #include "support/GuiTest.h"
+#include "support/SmallDisk.h"
 #include "support/ToolOutput.h"
+#include "MachineSkips.h"
 
 namespace {
 
@@ -123,8 +127,36 @@ TEST_P(ViewPrinting, ViewPrintsToPdfOrTellsWhyNot)
   const std::string missing = folder + "/no-such-folder/vista.pdf";
   EXPECT_EQ(view->PrintToPdf(missing), 0);
   EXPECT_EQ(messages.sink.entries.size(), 1u);
+  EXPECT_EQ(messages.sink.entries.back().text,
+            "Impossibile scrivere il file \"" + missing + "\": File o directory non esistente.");
   EXPECT_FALSE(std::ifstream(missing).good());
   EXPECT_TRUE(dib.IsEmpty());
+}
+
+// A print onto a disk that fills: the message names the file and the
+// cause, and the PDF printed there before stays whole, nothing beside it
+// (it was once cut to what fitted, and the message said nothing).
+TEST_P(ViewPrinting, APrintTheDiskRefusesKeepsTheOldFile)
+{
+  TestSupport::SmallDisk disk(256 << 10);
+  if (!disk.Mounted())
+    SKIP_ON_THIS_MACHINE("a small disk of its own is mounted only by root");
+  DrawDiagonal();
+  const std::string pdf = disk / "vista.pdf";
+  ASSERT_EQ(view->PrintToPdf(pdf), 1);
+  std::ifstream in(pdf, std::ios::binary);
+  const std::string before((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_GT(before.size(), 1000u);
+  ASSERT_GT(disk.Fill(), 0u);
+  Platform::ScopedMessageRecorder messages;
+  EXPECT_EQ(view->PrintToPdf(pdf), 0);
+  ASSERT_EQ(messages.sink.entries.size(), 1u);
+  EXPECT_EQ(messages.sink.entries[0].text,
+            "Impossibile scrivere il file \"" + pdf + "\": Spazio esaurito sul device.");
+  std::ifstream again(pdf, std::ios::binary);
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>()), before);
+  for (const auto& entry : std::filesystem::directory_iterator(disk.Path()))
+    EXPECT_TRUE(entry.path() == pdf || entry.path().filename() == "filler") << entry.path();
 }
 
 TEST_P(ViewPrinting, PreviewShowsThePage)

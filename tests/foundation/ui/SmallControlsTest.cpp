@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <wx/colordlg.h>
+#include <wx/dialog.h>
 #include <wx/frame.h>
 #include <wx/menu.h>
 #include <wx/textctrl.h>
@@ -208,11 +209,33 @@ private:
 
 class DlgKeyControlTest : public testing::TestWithParam<bool> {};
 
+// Whether this display gives the keyboard focus at all: asked of a plain
+// dialog of the test's own with two edits, never of the dialog under test,
+// whose failing to take the focus must fail the test.
+bool DisplayGivesFocus()
+{
+  static const bool gives = [] {
+    auto* probe = new wxDialog(nullptr, wxID_ANY, "focus");
+    new wxTextCtrl(probe, wxID_ANY, "", wxPoint(0, 0));
+    auto* second = new wxTextCtrl(probe, wxID_ANY, "", wxPoint(0, 40));
+    probe->Show();
+    GuiTest::Pump();
+    second->SetFocus();
+    const bool given = GuiTest::PumpUntil([&] { return wxWindow::FindFocus() == second; });
+    probe->Destroy();
+    GuiTest::Pump();
+    return given;
+  }();
+  return gives;
+}
+
 TEST_P(DlgKeyControlTest, EnterMovesOnAndEscapeStays)
 {
   RegisterDialogTemplate({IDD_KEYS, "Tasti",
                           Column({Edit(IDC_FIRST), Edit(IDC_SECOND), Edit(IDC_THIRD),
                                   Row({DefButton(IDOK, "OK"), Button(IDCANCEL, "Annulla")})})});
+  if (!DisplayGivesFocus())
+    SKIP_ON_THIS_MACHINE("the display gives no keyboard focus");
   const bool exceptSecond = GetParam();
   auto* dialog = new CKeyDialog(exceptSecond);
   ASSERT_TRUE(dialog->Create());
@@ -221,8 +244,8 @@ TEST_P(DlgKeyControlTest, EnterMovesOnAndEscapeStays)
   dialog->SetDlgItemText(IDC_SECOND, "abc");
   dialog->SetDlgItemText(IDC_THIRD, "def");
   dialog->GetDlgItem(IDC_FIRST)->SetFocus();
-  if (!GuiTest::PumpUntil([&] { return wxWindow::FindFocus() == dialog->GetDlgItem(IDC_FIRST); }))
-    SKIP_ON_THIS_MACHINE("the display gives no keyboard focus");
+  ASSERT_TRUE(GuiTest::PumpUntil([&] { return wxWindow::FindFocus() == dialog->GetDlgItem(IDC_FIRST); }))
+      << "the display gives the focus, and the dialog did not take it";
   EXPECT_TRUE(dialog->PreTranslateKey(WXK_RETURN));
   GuiTest::Pump();
   const int expected = exceptSecond ? IDC_THIRD : IDC_SECOND;

@@ -154,6 +154,15 @@ TEST_F(ReportViews, ExportAndPrintKeepEveryHeadingAndTextInOrder)
     EXPECT_EQ(messages.sink.entries[0].text, "Il file " + (folder / "none/x.rtf") +
                                                  " non può essere salvato: File o directory non esistente");
   }
+  {
+    // The printed pages as a PDF file: refused the same way, in the same
+    // words (the print once failed without a word).
+    Platform::ScopedMessageRecorder messages;
+    EXPECT_FALSE(view->PrintToPdf(folder / "none/x.pdf"));
+    ASSERT_EQ(messages.sink.entries.size(), 1u);
+    EXPECT_EQ(messages.sink.entries[0].text, "Il file " + (folder / "none/x.pdf") +
+                                                 " non può essere salvato: File o directory non esistente");
+  }
 
   if (HaveTool("pdftotext")) {
     const std::string pdf = folder / "report.pdf";

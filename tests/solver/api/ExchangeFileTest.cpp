@@ -316,17 +316,6 @@ TEST_F(ExchangeFile, ModelsNoFileHoldsAreNotSaved)
          connect(kBeams, 0, {0, 2});
        },
        [&] { property(kBeams, 0); }, 16},
-      {"coordinate not a number",
-       [&] {
-         shell();
-         double xyz[3] = {0, std::nan(""), 0};
-         ASSERT_EQ(ModelAPI_SetNodeCoord(3, xyz), 0);
-       },
-       [] {
-         double xyz[3] = {0, 1, 0};
-         ASSERT_EQ(ModelAPI_SetNodeCoord(3, xyz), 0);
-       },
-       5},
   };
   const fs::path file = Scratch("refused.txt");
   for (const auto& c : cases) {

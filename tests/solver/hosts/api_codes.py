@@ -280,6 +280,49 @@ beam_result = lambda beam, kase=0: lib.ModelAPI_BeamResult(beam, 0, kase, 2, ref
                                                              doubles(*[0] * 4096))
 
 # (export, words of its comment or of the rules, state, call, code)
+def restraint_read_back():
+    """Node 0's restraints, the one added last read by its position: its
+    flags and values as they were given, DZ held at -1e-3."""
+    values, held, table = doubles(*[7] * 14), (c_bool * 12)(*[True] * 12), c_int(-5)
+    sub, kase = c_int(), c_int()
+    for position in range(64):
+        if lib.ModelAPI_AttributeFromID(0, 0, 0, position, ref(sub), ref(kase), values, held, ref(table)) != 0:
+            continue
+        if held[2] and values[2] == -1e-3:
+            return int(any(held[f] != (f == 2) for f in range(12)) or any(values[f] != 0 for f in range(12) if f != 2))
+    return 9
+
+
+def soil_table():
+    """0 when the table a soil names is none (-1)."""
+    table = c_int(-5)
+    code = lib.ModelAPI_Attribute(2, 0, 3, 0, 0, doubles(), None, ref(table))
+    return code or table.value + 1
+
+
+ModelAPI_FailureNoPath = 29
+
+
+class STarqFailure(ctypes.Structure):
+    _fields_ = [("reason", ctypes.c_int32), ("code", ctypes.c_int32), ("entityType", ctypes.c_int32),
+                ("entity", ctypes.c_int32), ("ends", ctypes.c_int32 * 2), ("freedom", ctypes.c_int32),
+                ("loadCase", ctypes.c_int32), ("systemError", ctypes.c_int32), ("count", ctypes.c_int32),
+                ("numbers", ctypes.c_int64 * 2), ("time", ctypes.c_double)]
+
+
+def failure_count():
+    count = c_int(-1)
+    return lib.ModelAPI_Failure(0, ref(count), None, None, 0) or count.value
+
+
+def kept_failure(reason, code):
+    """0 when the last call kept one failure, of the reason and the code."""
+    record = STarqFailure()
+    if failure_count() != 1 or lib.ModelAPI_Failure(0, None, ref(record), None, 0) != 0:
+        return 1
+    return int(record.reason != reason or record.code != code)
+
+
 rows = [
     # The lifecycle and the frame's rules.
     ("ModelAPI_Version", "1 with none", nothing, lambda: lib.ModelAPI_Version(None, None, None), 1),
@@ -393,6 +436,32 @@ rows = [
      lambda: first_failure(*[lib.ModelAPI_AddAttribute(0, 4, 5, 0, 0, doubles(4, 1, -sys.float_info.max), None, 0,
                                                        None) for twice in range(2)])
      or lib.ModelAPI_SolveProblem(results), 12),
+    ("ModelAPI_SetNodeCoord", "a coordinate that is not a finite number (nothing is appended then)", slab,
+     lambda: lib.ModelAPI_SetNodeCoord(9, doubles(0, float("nan"), 0))
+     or lib.ModelAPI_NumElement(0, ref(out)) or out.value - 9, 1),
+    ("ModelAPI_SetBeamProperty", "1 when a value the property keeps of either record is not a finite number", slab,
+     lambda: lib.ModelAPI_SetPlateProperty(0, doubles(0.2, float("inf")), doubles(30e9, 0.2)), 1),
+    ("ModelAPI_SetBeamProperty", "(a modulus, a Poisson's ratio, a density", slab,
+     lambda: lib.ModelAPI_SetPlateProperty(0, None, doubles(float("nan"), 0.2)), 1),
+    ("ModelAPI_SetLoadCaseData", "1 for an acceleration or reference temperature that is not a finite number", slab,
+     lambda: lib.ModelAPI_SetLoadCaseData(0, doubles(0, 0, -9.81, float("-inf"), -1)), 1),
+    ("ModelAPI_AddTable", "1 for a point whose x or y is not a finite number", empty,
+     lambda: lib.ModelAPI_AddTable(0, 2, doubles(0, 1), doubles(0, float("nan")), None), 1),
+    ("GeoAPI_SetVertexCoord", "1 for a coordinate that is not a finite number", geometric,
+     lambda: lib.GeoAPI_SetNumElement(0, 1) or lib.GeoAPI_SetVertexCoord(0, doubles(0, float("inf"), 0, 1)), 1),
+    ("ModelAPI_Attribute", "a restraint: the 12 values it holds its freedoms at", slab,
+     lambda: lib.ModelAPI_AddAttribute(0, 0, 0, 0, 0, doubles(0, 0, -1e-3), flags(0, 0, 1), 0, None)
+     or restraint_read_back(), 0),
+    ("ModelAPI_Attribute", "-1 for a kind that names none", slab, soil_table, 0),
+    ("ModelAPI_Failure", "Each may be null, not all (1)", slab, lambda: lib.ModelAPI_Failure(0, None, None, None, 0), 1),
+    ("ModelAPI_Failure", "7 for an n it did not keep", slab,
+     lambda: lib.ModelAPI_Failure(0, None, ctypes.create_string_buffer(64), None, 0), 7),
+    ("failures", "that answers 12 or 26 keeps one at least", slab,
+     lambda: lib.ModelAPI_SolveProblem(None) - 12 or kept_failure(ModelAPI_FailureNoPath, 12), 0),
+    ("failures", "and keeps none when it answers 0", slab,
+     lambda: lib.ModelAPI_NumElement(0, ref(out)) or failure_count(), 0),
+    ("ModelAPI_SaveGraph", "A file there gets the graph whole or keeps what it held", slab,
+     lambda: lib.ModelAPI_SaveGraph(os.path.join(folder, "none", "g.txt").encode(), 0), 5),
     ("ModelAPI_AddTable", "22 for a kind other than 0-6", empty,
      lambda: lib.ModelAPI_AddTable(7, 2, doubles(), doubles(), None), 22),
     ("ModelAPI_AddTable", "7 for a negative count", empty,
@@ -580,13 +649,13 @@ rows = [
 ]
 
 for export, words, state, call, code in rows:
-    where = rules if export == "rules" else docs.get(export)
+    where = rules if export in ("rules", "failures") else docs.get(export)
     if where is None:
         failures.append(f"{export}: not in the header")
         continue
     if words and normal(words) not in normal(where):
         failures.append(f"{export}: the header does not say {words!r}")
-    if export != "rules" and not re.search(rf"\b{code}\b", where) and not re.search(rf"\b{code}\b", rules):
+    if export not in ("rules", "failures") and not re.search(rf"\b{code}\b", where) and not re.search(rf"\b{code}\b", rules):
         failures.append(f"{export}: the header names no code {code}")
     ready = state()
     if ready != 0:

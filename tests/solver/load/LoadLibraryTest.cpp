@@ -62,6 +62,7 @@ const char* const kExports[] = {
     "ModelAPI_IsValid",
     "ModelAPI_Version",
     "ModelAPI_ErrorString",
+    "ModelAPI_Failure",
     "ModelAPI_StdOut",
     "ModelAPI_PrintStream",
     "ModelAPI_StopProcess",
