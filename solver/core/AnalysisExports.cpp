@@ -136,12 +136,16 @@ template <class Solve> bool RunSolve(TStaticProblem& problem, Solve&& solve)
   // limit fails the solve with its line said, instead of ending the host.
   const FileSizeSignalHold fileSizeLimit;
   try {
-    return solve();
+    if (solve())
+      return true;
   } catch (const std::bad_alloc&) {
     NoteAllocationFailure();
-    if (TFemResultsManager* results = problem.ResultsManager())
-      results->CloseResultFile();
   }
+  // Closed here, while the limit's signal is held: the bytes still waiting
+  // in the stream would otherwise reach the file at a later call, past the
+  // limit, and end the host.
+  if (TFemResultsManager* results = problem.ResultsManager(); results && results->IsWritten())
+    results->CloseResultFile();
   return false;
 }
 

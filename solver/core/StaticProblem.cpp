@@ -321,12 +321,6 @@ bool TStaticProblem::SetOutputPath(const std::string& path, bool readOnly)
   return readOnly || m_results->CreateFile();
 }
 
-bool TStaticProblem::SetOutputImage(const ResultImage& image)
-{
-  int cases = 0;
-  return PrepareOutput() && m_results->OpenImage(image, false, cases) && m_results->CreateFile();
-}
-
 bool TStaticProblem::PrepareOutput()
 {
   TFemModel* model = Model();
@@ -1022,17 +1016,39 @@ int TStaticProblem::PassWidth(int64_t budget, int solveWidth, int64_t bytesPerCa
   return static_cast<int>(std::min<int64_t>(width, solveWidth));
 }
 
+namespace {
+
+void ReportImageMissing(int error)
+{
+  STarqFailure data = NoFailureData(ModelAPI_FailureImageMissing);
+  data.systemError = error;
+  ReportFailure(data, {}, "\r\nImmagine dei risultati in memoria non disponibile: %s.",
+                SystemCause(error).c_str());
+}
+
+} // namespace
+
 bool TStaticProblem::SolveInBlocks(int64_t budget, const std::function<bool(int, int)>& block, bool& stopped)
 {
   stopped = false;
   if (!block)
     return false;
   TFemModel* model = Model();
+  if (model == nullptr || budget <= 0)
+    return false;
+  ResultImage image;
+  if (!image.Create()) {
+    if (errno == ENOMEM)
+      ReportMemoryShortage();
+    else
+      ReportImageMissing(errno);
+    return false;
+  }
   // Each pass's results are written into the image, which is then read as
   // a result file of the pass' cases while the block function runs.
   return SolveBlocks(
-      budget, [](int64_t oneCase) { return oneCase; },
-      [&](ResultImage& image, int first, int count, int part, int held) {
+      budget, &image, [](int64_t oneCase) { return oneCase; },
+      [&](int first, int count, int part, int held) {
         {
           // The view numbers the solve block's cases from 0, as its columns.
           const CaseBlockView view(*model, first, count);
@@ -1058,11 +1074,11 @@ bool TStaticProblem::SolveForPlates(int64_t budget, const PlateCaseFunction& eac
   TPlateCaseValues values;
   std::vector<double> nodeValues;
   const int64_t perCase = TPlateCaseValues::BytesPerCase(*model);
-  // The records of the moments go to the values as the element pass forms
-  // them, the others nowhere: the image keeps only its layout.
+  // No file: the records of the moments go to the values as the element
+  // pass forms them, the others nowhere.
   return SolveBlocks(
-      budget, [perCase](int64_t) { return perCase; },
-      [&](ResultImage&, int first, int count, int part, int held) {
+      budget, nullptr, [perCase](int64_t) { return perCase; },
+      [&](int first, int count, int part, int held) {
         values.Reset(*model, held);
         TFemResultsManager& results = *m_results;
         results.SetRecordSink([&](TBlockResult& block, int entity, int entities, int kase,
@@ -1094,34 +1110,14 @@ bool TStaticProblem::SolveForPlates(int64_t budget, const PlateCaseFunction& eac
       stopped);
 }
 
-namespace {
-
-void ReportImageMissing(int error)
-{
-  STarqFailure data = NoFailureData(ModelAPI_FailureImageMissing);
-  data.systemError = error;
-  ReportFailure(data, {}, "\r\nImmagine dei risultati in memoria non disponibile: %s.",
-                SystemCause(error).c_str());
-}
-
-} // namespace
-
-bool TStaticProblem::SolveBlocks(int64_t budget, const std::function<int64_t(int64_t)>& caseBytes,
-                                 const std::function<int(ResultImage&, int, int, int, int)>& pass,
-                                 bool& stopped)
+bool TStaticProblem::SolveBlocks(int64_t budget, ResultImage* image,
+                                 const std::function<int64_t(int64_t)>& caseBytes,
+                                 const std::function<int(int, int, int, int)>& pass, bool& stopped)
 {
   stopped = false;
   TFemModel* model = Model();
   if (model == nullptr || budget <= 0)
     return false;
-  ResultImage image;
-  if (!image.Create()) {
-    if (errno == ENOMEM)
-      ReportMemoryShortage();
-    else
-      ReportImageMissing(errno);
-    return false;
-  }
   auto holdSlice = [&](int first, int count) {
     model->resultFirstCase = first;
     model->resultCaseCount = count;
@@ -1153,19 +1149,30 @@ bool TStaticProblem::SolveBlocks(int64_t budget, const std::function<int64_t(int
       ReportMemoryShortage();
     return false;
   };
-  // Built with one case in the image and one column of loads: its layout
+  // A pass's results: written into the image, or kept in memory alone.
+  auto openOutput = [&] {
+    if (image == nullptr) {
+      m_results->OpenValues();
+      return true;
+    }
+    int ignored = 0;
+    return m_results->OpenImage(*image, false, ignored);
+  };
+  // Built with one case of results and one column of loads: its layout
   // measures what a case of results weighs.
   holdSlice(0, 1);
   m_blockColumns = 1;
   m_resultSeconds = 0.0;
-  if (!SetOutputImage(image) || !BuildProblem() || m_loads.Cols() == 0 || m_freeCount == 0)
+  if (!PrepareOutput() || !openOutput() || !m_results->CreateFile() || !BuildProblem() ||
+      m_loads.Cols() == 0 || m_freeCount == 0)
     return fail();
   int64_t oneCase = 0;
   if (!m_results->MeasureFile(oneCase))
     return fail();
   const int cases = static_cast<int>(model->loadCases.size());
   const int solveWidth = SolveBlockWidth(budget, cases);
-  const int passWidth = PassWidth(budget, solveWidth, caseBytes(oneCase), oneCase);
+  // Only an image is bound by a result file's size.
+  const int passWidth = PassWidth(budget, solveWidth, caseBytes(oneCase), image != nullptr ? oneCase : 0);
   m_blockColumns = solveWidth;
   m_progressCases = cases;
   // The right-hand sides, solutions and node forces of one solve block at
@@ -1188,12 +1195,10 @@ bool TStaticProblem::SolveBlocks(int64_t budget, const std::function<int64_t(int
     for (int part = 0; part < count; part += passWidth) {
       const int held = std::min(passWidth, count - part);
       holdSlice(first + part, held);
-      int ignored = 0;
       m_results = NewResultsManager();
-      if (!m_results->OpenImage(image, false, ignored) || !m_results->CreateFile() ||
-          !m_results->WriteInitialRecords())
+      if (!openOutput() || !m_results->CreateFile() || !m_results->WriteInitialRecords())
         return fail();
-      const int done = pass(image, first, count, part, held);
+      const int done = pass(first, count, part, held);
       if (done < 0) {
         stopped = true;
         return false;

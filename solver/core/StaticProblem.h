@@ -43,8 +43,6 @@ public:
   // Creates the results manager and opens the file: for reading, or new
   // with its header written.
   virtual bool SetOutputPath(const std::string& path, bool readOnly);
-  // The same for a result image in memory, opened for writing.
-  bool SetOutputImage(const ResultImage& image);
   // Opens a result file for reading: through the manager of a problem that
   // ran, else through a new one of this problem's kind, as a later run
   // reopens the file of an earlier one. A file that does not open leaves a
@@ -165,18 +163,21 @@ protected:
   // whole groups of solved sides whose columns fit `budget` bytes, one
   // group at least.
   int SolveBlockWidth(int64_t budget, int cases) const;
-  // How many cases of a solve block `solveWidth` wide an image block hands
-  // over within `budget` bytes, a case of results weighing
-  // `imageBytesPerCase`: one at least.
+  // How many cases of a solve block `solveWidth` wide a pass hands over
+  // within `budget` bytes, a case weighing `bytesPerCase`: one at least,
+  // and, with an image whose case weighs `imageBytesPerCase` (0: none),
+  // no more than a result file holds.
   static int PassWidth(int64_t budget, int solveWidth, int64_t bytesPerCase, int64_t imageBytesPerCase);
   // The loop of SolveInBlocks and SolveForPlates: each solve block's
   // cases are solved, then handed to `pass` a pass of cases at a time, its
   // width from `caseBytes` (the bytes a case of a pass holds, given those
-  // of a case of the image) and the budget, with the image laid out for
-  // the pass and open for writing. pass(image, first, count, part, held)
-  // answers 1 to go on, 0 for a failure, -1 to stop (`stopped`).
-  bool SolveBlocks(int64_t budget, const std::function<int64_t(int64_t)>& caseBytes,
-                   const std::function<int(ResultImage&, int, int, int, int)>& pass, bool& stopped);
+  // of a case of results as a file lays them out) and the budget. With an
+  // image, it is laid out for the pass and open for writing; without one
+  // the results manager writes no file (OpenValues). pass(first, count,
+  // part, held) answers 1 to go on, 0 for a failure, -1 to stop
+  // (`stopped`).
+  bool SolveBlocks(int64_t budget, ResultImage* image, const std::function<int64_t(int64_t)>& caseBytes,
+                   const std::function<int(int, int, int, int)>& pass, bool& stopped);
 
   int m_freeCount = 0;
   int m_extraCount = 0;

@@ -149,7 +149,7 @@ bool TBlockResult::SelectCase(int kase)
   if (!m_setRecord->HoldsSingleArea())
     return kase < static_cast<int>(m_setRecord->caseOffsets.size());
   // A file being written holds only the case being solved.
-  if (!m_manager->File().IsReadOnly())
+  if (m_manager->IsWritten())
     return true;
   if (kase >= m_manager->GetResultCaseCount())
     return false;
@@ -171,10 +171,16 @@ bool TBlockResult::WriteArea(int block, int kase, const int32_t* offsets, std::v
   if (m_setRecord == nullptr || m_manager == nullptr || m_manager->GetProblem() == nullptr)
     return false;
   ResultFile& file = m_manager->File();
-  if (file.IsReadOnly())
+  if (!m_manager->IsWritten())
     return true;
   const int first = offsets[static_cast<size_t>(block) * m_blockSize];
-  if (const auto& sink = m_manager->GetRecordSink(); sink && m_entityKind != kNodeEntities) {
+  const auto& sink = m_manager->GetRecordSink();
+  if (m_manager->WritesValues() && !sink) {
+    // No file and no one to take them.
+    MarkWritten(block, kase);
+    return true;
+  }
+  if (sink && m_entityKind != kNodeEntities) {
     const int entity = block * m_blockSize;
     const int count = std::min(m_blockSize, EntityCount() - entity);
     const size_t end =
@@ -216,7 +222,7 @@ bool TBlockResult::WriteBack()
 bool TBlockResult::Pending(int block, int kase) const
 {
   if (!m_initial || m_initial->written.empty() || m_setRecord == nullptr || m_manager == nullptr ||
-      m_manager->File().IsReadOnly())
+      !m_manager->IsWritten())
     return false;
   const size_t at = m_initial->Flag(m_setRecord->AreaIndex(kase), block);
   return block >= 0 && block < m_initial->blocks && at < m_initial->written.size() &&
@@ -323,7 +329,7 @@ bool TBlockResult::HoldCases(int cases)
   // written and read back for every element (and handed to a record sink
   // twice).
   bool ok = ReleaseHeld();
-  if (m_loadedBlock >= 0 && m_manager != nullptr && !m_manager->File().IsReadOnly()) {
+  if (m_loadedBlock >= 0 && m_manager != nullptr && m_manager->IsWritten()) {
     ok = WriteLoaded() && ok;
     ForgetBlock(true);
   }
@@ -335,7 +341,7 @@ bool TBlockResult::SwapHeld(int block, int kase)
   if (!m_held.empty() && block != m_heldBlock && !ReleaseHeld())
     return false;
   if (m_holdCases <= 1 || m_manager == nullptr || m_setRecord == nullptr || m_setRecord->HoldsSingleArea() ||
-      m_manager->File().IsReadOnly() || (block == m_loadedBlock && kase == m_loadedCase))
+      !m_manager->IsWritten() || (block == m_loadedBlock && kase == m_loadedCase))
     return false;
   HeldArea* held = FindHeld(block, kase);
   const auto found = held != nullptr ? m_held.begin() + (held - m_held.data()) : m_held.end();
@@ -481,6 +487,9 @@ bool TBlockResult::MeasureCases(int64_t& position)
   std::vector<unsigned char> buffer;
   const int firstCase = m_manager->FirstResultCase();
   const bool sameEveryCase = RecordsSameEveryCase();
+  // Without a file the records have nowhere else to come from: they are
+  // kept whatever they take, no more than a file in memory would.
+  const bool values = m_manager->WritesValues();
   int64_t firstCaseBytes = 0;
   for (size_t c = 0; c < cases; ++c) {
     position = (position / 256 + 1) * 256 + 4 * (static_cast<int64_t>(n) + 1);
@@ -517,7 +526,7 @@ bool TBlockResult::MeasureCases(int64_t& position)
       offset += static_cast<int64_t>(buffer.size());
       layout.records[static_cast<size_t>(j)] = last;
       layout.offsets[static_cast<size_t>(j) + 1] = static_cast<int32_t>(std::min<int64_t>(offset, INT32_MAX));
-      if (kept > kInitialRecordBudget || offset > kMaxResultFileSize) {
+      if ((kept > kInitialRecordBudget && !values) || offset > kMaxResultFileSize) {
         known.clear();
         initial.reset();
       }
@@ -530,7 +539,7 @@ bool TBlockResult::MeasureCases(int64_t& position)
       initial->layouts.push_back(std::move(layout));
     }
     initial->areaLayout.push_back(static_cast<int32_t>(initial->layouts.size() - 1));
-    if (kept > kInitialRecordBudget) {
+    if (kept > kInitialRecordBudget && !values) {
       known.clear();
       initial.reset();
     }
@@ -555,13 +564,14 @@ bool TBlockResult::RecordsSameEveryCase() const
 
 bool TBlockResult::ReserveCases()
 {
+  const bool values = m_manager != nullptr && m_manager->WritesValues();
   if (!m_initial || m_setRecord == nullptr || m_manager == nullptr ||
       m_initial->areaLayout.size() != m_setRecord->caseOffsets.size())
-    return WriteCases();
+    return values ? false : WriteCases();
   ResultFile& file = m_manager->File();
   const int64_t tableBytes = 4 * (static_cast<int64_t>(EntityCount()) + 1);
   ForgetTables();
-  for (size_t c = 0; c < m_setRecord->caseOffsets.size(); ++c) {
+  for (size_t c = 0; c < m_setRecord->caseOffsets.size() && !values; ++c) {
     const std::vector<int32_t>& offsets = m_initial->Of(static_cast<int>(c)).offsets;
     int64_t area = 0;
     if (!file.PadToArea(area) || area > kMaxResultFileSize)
@@ -639,7 +649,7 @@ void TBlockResult::ForgetTables()
 void TBlockResult::ReadWholeAreasWhenSmall(int64_t largestArea)
 {
   m_largestArea = largestArea;
-  if (m_manager != nullptr && m_manager->File().IsReadOnly() && largestArea <= kWholeAreaBytes)
+  if (m_manager != nullptr && !m_manager->IsWritten() && largestArea <= kWholeAreaBytes)
     m_blockSize = std::max(EntityCount(), 1);
 }
 
@@ -677,11 +687,12 @@ int TBlockResult::LoadBlock(int block, int kase)
   if (SwapHeld(block, kase))
     return m_blockBytes;
   ResultFile& file = m_manager->File();
-  if (!file.IsReadOnly() && m_loadedBlock >= 0 && (block != m_loadedBlock || kase != m_loadedCase))
+  const bool written = m_manager->IsWritten();
+  if (written && m_loadedBlock >= 0 && (block != m_loadedBlock || kase != m_loadedCase))
     WriteLoaded();
   // A file being read has no records to build: its areas are read over
   // the buffer.
-  ForgetBlock(file.IsReadOnly());
+  ForgetBlock(!written);
   const int n = EntityCount();
   if (block < 0 || static_cast<int64_t>(block) * m_blockSize >= n || !SelectCase(kase))
     return 0;
@@ -798,7 +809,7 @@ unsigned char* TBlockResult::RecordOf(int entity, int block, int kase, int entit
     // A case set aside is used where it lies: the element results ask for
     // the cases of a pass in turn, element after element.
     if (block != m_loadedBlock || kase != m_loadedCase)
-      if (HeldArea* held = FindHeld(block, kase); held != nullptr && !m_manager->File().IsReadOnly())
+      if (HeldArea* held = FindHeld(block, kase); held != nullptr && m_manager->IsWritten())
         return RecordIn(held->data, held->table, entity, block, kase, entities);
     if (LoadBlock(block, kase) == 0)
       return nullptr;

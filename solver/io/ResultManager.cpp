@@ -207,7 +207,19 @@ bool TFemResultsManager::Open(const std::string& name, bool readOnly, int& caseC
 {
   m_writtenPath = readOnly ? std::string() : name;
   m_writesImage = false;
+  m_writesValues = false;
   return FinishOpen(m_file.Open(name, readOnly), readOnly, caseCount);
+}
+
+void TFemResultsManager::OpenValues()
+{
+  m_file.Close();
+  m_writtenPath.clear();
+  m_writesImage = false;
+  m_writesValues = true;
+  m_fileSize = -1;
+  m_selectedCase = -1;
+  m_failureTold = false;
 }
 
 bool TFemResultsManager::OpenImage(const ResultImage& image, bool readOnly, int& caseCount)
@@ -215,6 +227,7 @@ bool TFemResultsManager::OpenImage(const ResultImage& image, bool readOnly, int&
   const bool opened = m_file.OpenImage(image, readOnly);
   m_writtenPath.clear();
   m_writesImage = !readOnly;
+  m_writesValues = false;
   return FinishOpen(opened, readOnly, caseCount);
 }
 
@@ -297,7 +310,8 @@ void TFemResultsManager::DescribeSet(int index, ResultSetRecord& record) const
 bool TFemResultsManager::BuildSetTable()
 {
   ClearSetRecords();
-  m_setTablePosition = m_file.Tell();
+  // Without a file the records are placed as in one, after its header.
+  m_setTablePosition = m_writesValues ? kMagicBytes + 4 * kHeaderWords : m_file.Tell();
   if (m_setTablePosition < 0)
     return false;
   int64_t tableBytes = 4;
@@ -324,6 +338,8 @@ bool TFemResultsManager::ClearSetTableRoom()
 
 bool TFemResultsManager::CreateFile()
 {
+  if (m_writesValues)
+    return BuildSetTable() && AttachBlocks();
   if (WriteHeader() && BuildSetTable() && ClearSetTableRoom() && AttachBlocks())
     return true;
   return m_file.HasFailed() ? ReportWriteFailure() : false;
@@ -347,11 +363,19 @@ bool TFemResultsManager::MeasureFile(int64_t& bytes)
 
 bool TFemResultsManager::WriteInitialRecords()
 {
-  if (!m_file.IsOpen() || m_file.IsReadOnly())
+  if (!m_writesValues && (!m_file.IsOpen() || m_file.IsReadOnly()))
     return false;
   int64_t bytes = 0;
   if (!MeasureFile(bytes))
     return false;
+  if (m_writesValues) {
+    // The records are built in memory as they are formed: no room, no
+    // offset tables, no limit of a file.
+    for (int k = 2; k < kSetCount; ++k)
+      if (!Block(k)->ReserveCases())
+        return false;
+    return true;
+  }
   // Time-step files begin their next case at the next kilobyte.
   const int64_t end = AppendsCases() ? NextKilobyte(bytes) : bytes;
   if (end > kMaxResultFileSize) {
@@ -450,6 +474,7 @@ bool TFemResultsManager::CloseResultFile()
 {
   const bool written = m_file.IsOpen() && !m_file.IsReadOnly();
   const bool ok = m_file.Close();
+  m_writesValues = false;
   if (!ok && written)
     ReportWriteFailure();
   for (int k = 0; k < kSetCount; ++k)

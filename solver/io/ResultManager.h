@@ -48,6 +48,10 @@ public:
   virtual bool Open(const std::string& name, bool readOnly, int& caseCount);
   // The same over a result image in memory.
   bool OpenImage(const ResultImage& image, bool readOnly, int& caseCount);
+  // Written without any file: the element records go to the record sink
+  // alone, as they are formed, and nothing is laid out for them. Not
+  // limited to a result file's size.
+  void OpenValues();
   // After the solution: node values, cached element blocks, then the set
   // table. False when any write or flush failed.
   virtual bool WriteResults();
@@ -69,6 +73,7 @@ public:
   // their offset tables and room, and reach the file once, with the
   // results. A model whose results would not fit in a result file (2 GiB)
   // is refused here, with a message, before anything of it is written.
+  // Without a file (OpenValues) only the records are made ready.
   virtual bool WriteInitialRecords();
   virtual bool WriteHeader();
   virtual bool ReadCaseTable(int& caseCount);
@@ -98,6 +103,9 @@ public:
   bool IsOpen() const { return m_file.IsOpen(); }
   // The file being written is an image in memory.
   bool WritesImage() const { return m_writesImage; }
+  // Results are being written, to a file, an image or the sink alone.
+  bool IsWritten() const { return m_writesValues || !m_file.IsReadOnly(); }
+  bool WritesValues() const { return m_writesValues; }
   // While set, the element records a file being written would receive go
   // to the sink instead, an area (a block of entities of one case) at a
   // time: the file keeps only its layout. The sink is given the block, its
@@ -167,6 +175,8 @@ protected:
   std::string m_writtenPath;
   // The file written is the solve's image in memory, not m_writtenPath.
   bool m_writesImage = false;
+  // No file at all (OpenValues).
+  bool m_writesValues = false;
   bool m_failureTold = false;
   int m_optionWord = 1;
   int64_t m_setTablePosition = -1;

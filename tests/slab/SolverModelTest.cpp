@@ -833,13 +833,13 @@ TEST_F(SolverModelBuild, FailedWritesNameTheFileAndTheCause)
   ReleaseSlabTempFolder();
 }
 
-// The block solve keeps its results in an image in memory, which the
-// system counts as a file of the process: past the process's file size
-// limit (ulimit -f) its writes are refused. The solve fails with a message
-// that names memory and the limit, and the process lives on, with SIGXFSZ
-// at its default action, which would end it. Run in a limited process of
-// its own, which a death there cannot take this one with.
-TEST_F(SolverModelBuild, ResultsInMemoryPastTheFileSizeLimitNameTheLimit)
+// The solve hands its results over in memory and writes no file, not even
+// one in memory that the system would count against the process's file
+// size limit (ulimit -f): far below its results, it solves as without the
+// limit, says nothing, and the process lives on, with SIGXFSZ at its
+// default action, which would end it. Run in a limited process of its own,
+// which a death there cannot take this one with.
+TEST_F(SolverModelBuild, ResultsInMemoryKnowNoFileSizeLimit)
 {
   constexpr const char* kAnswerVariable = "MIRANDEL_SOLVE_UNDER_FILE_SIZE_LIMIT";
   constexpr const char* kTraceMark = "\n--- output ---\n";
@@ -879,18 +879,11 @@ TEST_F(SolverModelBuild, ResultsInMemoryPastTheFileSizeLimitNameTheLimit)
   ASSERT_EQ(WEXITSTATUS(status), 0) << answer;
   const size_t mark = answer.find(kTraceMark);
   ASSERT_NE(mark, std::string::npos) << answer;
-  // Not solved, one message.
-  ASSERT_EQ(answer.rfind("0 1\n", 0), 0u) << answer;
-  const std::string message = answer.substr(4, mark - 4),
-                    output = answer.substr(mark + std::strlen(kTraceMark));
-  EXPECT_EQ(message,
-            "Problem not solved!\nThe problem could not be solved.\nThe results held in memory could not be "
-            "written: they passed the file-size limit of this process (ulimit -f).");
-  // The library's own output says it, in its language, before it answers.
-  EXPECT_NE(output.find("\r\nERRORE:\r\nScrittura dell'immagine dei risultati in memoria fallita: File too "
-                        "large (limite di dimensione dei file del processo)."),
-            std::string::npos)
-      << output;
+  // Solved, no message.
+  ASSERT_EQ(answer.rfind("1 0\n", 0), 0u) << answer;
+  const std::string output = answer.substr(mark + std::strlen(kTraceMark));
+  // The library's own output says no failure either.
+  EXPECT_EQ(output.find("ERRORE"), std::string::npos) << output;
 }
 
 // A disk that fills during a solve (another program, after the room check),

@@ -24,6 +24,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -242,6 +243,52 @@ TEST(BlockMemory, ManyCasesSolveInBlocksWithinLessThanAllAtOnceTake)
   // work buffer that the cap refuses does not leave it waiting for room.
   const Answer refused = SolveInCappedProcess("file", free.peak + kMargin);
   EXPECT_EQ(refused.code, 26);
+}
+
+// The solve for plates writes no result file, so nothing but its budget
+// bounds a pass over the elements: a floor whose cases would take more than
+// a result file holds (2 GiB) has them all formed in one pass when the
+// budget holds their values, every case handed over only after the last is
+// formed.
+int g_progress = -1, g_progressAtFirstCase = -1;
+
+int NoteFirstCase(int, const double*, const double*, const double*)
+{
+  if (g_cases++ == 0)
+    g_progressAtFirstCase = g_progress;
+  return 0;
+}
+
+TEST(BlockMemory, APassForPlatesIsBoundByItsBudgetAloneNotByAResultFile)
+{
+  Library library;
+  Api api{library};
+  ASSERT_TRUE(library.Loaded());
+  ASSERT_TRUE(api.Complete());
+  ASSERT_EQ(api.init(), 0);
+  // What a case takes in a result file of the floor, every result asked.
+  SFloor floor{20, 4, 0xffff};
+  BuildFloor(api, floor);
+  TestSupport::ScratchFolder scratch;
+  const std::string path = scratch / "floor.lsr";
+  ASSERT_EQ(api.solve(path.c_str()), 0);
+  const double perCase = double(std::filesystem::file_size(path)) / floor.cases;
+  std::filesystem::remove(path);
+  // A tenth more cases than a file of 2 GiB holds.
+  constexpr double kFileBytes = 2147483647.0;
+  floor.cases = int(1.1 * kFileBytes / perCase);
+  ASSERT_GT(floor.cases * perCase, kFileBytes);
+  ASSERT_EQ(api.init(), 0);
+  BuildFloor(api, floor);
+  ASSERT_EQ(api.progress([](int done, int) { g_progress = done; }), 0);
+  g_cases = 0;
+  g_progress = g_progressAtFirstCase = -1;
+  EXPECT_EQ(api.solveForPlates(8LL << 30, NoteFirstCase), 0);
+  api.progress(nullptr);
+  EXPECT_EQ(g_cases, floor.cases);
+  // Each case solved, then formed: twice the cases.
+  EXPECT_EQ(g_progressAtFirstCase, 2 * floor.cases);
+  api.close();
 }
 
 TEST(BlockMemory, EveryRoomGetsAnAnswer)

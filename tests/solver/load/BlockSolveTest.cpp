@@ -456,7 +456,9 @@ TEST_F(BlockSolve, StopsAndRefusals)
 // then answers 12, hands no block over and says why; a result file past the
 // limit is said with its path and is not left behind; the host lives on,
 // though SIGXFSZ is at its default action, which would end it, and its
-// thread's signals are as it left them. Run in a process of its own.
+// thread's signals are as it left them. The solve for plates writes no
+// file: it hands every case over as without the limit, bit for bit. Run in
+// a process of its own.
 std::string g_limitedOutput;
 
 TEST_F(BlockSolve, PastTheFileSizeLimitTheSolveFailsAndTheHostLivesOn)
@@ -475,6 +477,12 @@ TEST_F(BlockSolve, PastTheFileSizeLimitTheSolveFailsAndTheHostLivesOn)
   std::uintmax_t bytes = 0;
   SolveInFile(slab, bytes);
   ASSERT_GT(bytes, 8192u);
+  g_plateCases.nodes = slab.nodes;
+  g_plateCases.plates = slab.plates;
+  ASSERT_EQ(api.setProblem(0, 0xffff), 0);
+  ASSERT_EQ(api.solveForPlates(0, TakePlateCase), 0);
+  const std::vector<std::vector<double>> unlimited = g_plateCases.values;
+  ASSERT_EQ(unlimited.size(), size_t(kCases));
   rlimit old = {};
   ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
   rlimit limit = old;
@@ -496,6 +504,14 @@ TEST_F(BlockSolve, PastTheFileSizeLimitTheSolveFailsAndTheHostLivesOn)
             std::string::npos)
       << g_limitedOutput;
   EXPECT_FALSE(std::filesystem::exists(path));
+  g_plateCases.values.clear();
+  g_limitedOutput.clear();
+  ASSERT_EQ(api.setProblem(0, 0xffff), 0);
+  EXPECT_EQ(api.solveForPlates(0, TakePlateCase), 0);
+  EXPECT_EQ(g_limitedOutput.find("ERRORE"), std::string::npos) << g_limitedOutput;
+  ASSERT_EQ(g_plateCases.values.size(), size_t(kCases));
+  for (int c = 0; c < kCases; ++c)
+    EXPECT_TRUE(SameBits(g_plateCases.values[size_t(c)], unlimited[size_t(c)])) << "case " << c;
   sigset_t blocked;
   ASSERT_EQ(pthread_sigmask(SIG_BLOCK, nullptr, &blocked), 0);
   EXPECT_EQ(sigismember(&blocked, SIGXFSZ), 0);
