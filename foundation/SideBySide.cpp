@@ -1,5 +1,6 @@
 #include "foundation/SideBySide.h"
 
+#include <sched.h>
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -22,6 +23,15 @@ bool AddressSpaceLimited()
 
 } // namespace
 
+size_t GetUsableCores()
+{
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0)
+    return size_t(std::max(1, CPU_COUNT(&set)));
+  return std::max(1u, std::thread::hardware_concurrency());
+}
+
 void RunSideBySide(size_t most, const std::function<void(const std::atomic<bool>& stop)>& work,
                    const std::function<void(std::atomic<bool>& stopAll)>& waiting)
 {
@@ -41,9 +51,7 @@ void RunSideBySide(size_t most, const std::function<void(const std::atomic<bool>
     }
   };
   const size_t threads =
-      AddressSpaceLimited()
-          ? 1
-          : std::min<size_t>(std::max<size_t>(most, 1), std::max(1u, std::thread::hardware_concurrency()));
+      AddressSpaceLimited() ? 1 : std::min<size_t>(std::max<size_t>(most, 1), GetUsableCores());
   std::vector<std::thread> helpers;
   try {
     helpers.reserve(threads - 1);
@@ -82,4 +90,22 @@ void RunSideBySide(size_t most, const std::function<void(const std::atomic<bool>
     helper.join();
   if (failure)
     std::rethrow_exception(failure);
+}
+
+bool ShareAmongCores(size_t count, size_t least, const std::function<bool(size_t first, size_t end)>& part)
+{
+  const size_t threads = std::min(GetUsableCores(), count / std::max<size_t>(least, 1));
+  if (threads <= 1)
+    return count == 0 || part(0, count);
+  // A few runs a thread: one slowed by the machine leaves less behind.
+  const size_t runs = std::min(count / std::max<size_t>(least, 1), threads * 4);
+  const size_t size = (count + runs - 1) / runs;
+  std::atomic<size_t> next{0};
+  std::atomic<bool> ok{true};
+  RunSideBySide(threads, [&](const std::atomic<bool>& stop) {
+    for (size_t first = next.fetch_add(size); first < count && ok && !stop; first = next.fetch_add(size))
+      if (!part(first, std::min(count, first + size)))
+        ok = false;
+  });
+  return ok;
 }

@@ -6,8 +6,11 @@
 #include <cstddef>
 #include <functional>
 
+// The cores the process may run on (its CPU affinity), at least 1.
+size_t GetUsableCores();
+
 // Runs `work` on the calling thread and on up to most - 1 others (no more
-// than the machine's cores); the work takes its items from a counter all
+// than the cores the process may use); the work takes its items from a counter all
 // of them share. A thread that cannot start (no room for its stack) leaves its share
 // to those that did. The first exception any of them throws sets `stop`,
 // which the others' work should heed, and is thrown here once all ended.
@@ -19,3 +22,10 @@
 // of the process, which the solve that follows would miss.
 void RunSideBySide(size_t most, const std::function<void(const std::atomic<bool>& stop)>& work,
                    const std::function<void(std::atomic<bool>& stopAll)>& waiting = {});
+// Calls part(first, end) for runs of [0, count), `least` items or more
+// each but the last, side by side on the cores the process may use (one
+// run on the caller's thread when there are fewer than twice `least`
+// items or one core); true when every
+// run answered true (after a false the runs not begun are skipped). Each
+// item is in one run; which thread takes it does not change what it does.
+bool ShareAmongCores(size_t count, size_t least, const std::function<bool(size_t first, size_t end)>& part);
