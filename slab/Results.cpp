@@ -525,10 +525,10 @@ void AddSolvedPlates(const TSolvedPlateIndex& index, int first, int end, int c, 
 // as the solver sums it, and the plate's mean moments. Each plate's sums
 // are its own, taken in the order of the cases: the plates are shared
 // among the cores.
-void AddSolvedSlabCase(const TSolvedPlateIndex& index, int c, const SOrvnSolvedCase& solved,
-                       TOrvnDZPair& pair, TOrvnMomentSet& set)
+void AddSolvedSlabCase(TSharedCores& cores, const TSolvedPlateIndex& index, int c,
+                       const SOrvnSolvedCase& solved, TOrvnDZPair& pair, TOrvnMomentSet& set)
 {
-  ShareAmongCores(index.At.size() / size_t(kP), kSolvedPlatesPerRun, [&](size_t first, size_t end) {
+  cores.Share(index.At.size() / size_t(kP), kSolvedPlatesPerRun, [&](size_t first, size_t end) {
     AddSolvedPlates(index, int(first), int(end), c, solved, pair, set);
     return true;
   });
@@ -1080,7 +1080,7 @@ public:
 
   // Adds case j as the solver handed it over, the nodes shared among the
   // cores (each node's sums its own); 0 for a node its values do not hold.
-  int AddSolvedCase(TModelFem& fem, int j, const SOrvnSolvedCase& solved)
+  int AddSolvedCase(TSharedCores& cores, TModelFem& fem, int j, const SOrvnSolvedCase& solved)
   {
     auto read = [&](size_t n, SOrvnNodeTriple& t) {
       const int number = fem.GetNodes()[n]->GetNumber();
@@ -1090,8 +1090,8 @@ public:
       t = {v[kNodeDZ], v[kNodeRX], v[kNodeRY]};
       return true;
     };
-    return ShareAmongCores(m_pier.size(), kSolvedPlatesPerRun,
-                           [&](size_t first, size_t end) { return AddNodes(j, first, end, read) != 0; });
+    return cores.Share(m_pier.size(), kSolvedPlatesPerRun,
+                       [&](size_t first, size_t end) { return AddNodes(j, first, end, read) != 0; });
   }
 
   // Adds case j at the nodes [first, end), each pier node's values from
@@ -1187,6 +1187,9 @@ struct TOrvnEnvelopeBlocks::TState {
   TOrvnPierResults A, B;
   TPierEnvelopes piers;
   TSolvedPlateIndex solvedIndex;
+  // The threads each solved case is shared among, parked between the
+  // cases; they end with the blocks, at the end of the solve.
+  TSharedCores cores;
 };
 
 TOrvnEnvelopeBlocks::TOrvnEnvelopeBlocks(const TOrvnModel& model, TModelFem& fem, unsigned what,
@@ -1274,10 +1277,11 @@ int TOrvnEnvelopeBlocks::AddCase(int c, const SOrvnSolvedCase& solved, const std
   auto slab = [&](int g) {
     if (!s.solvedIndex.Update(m_fem, solved))
       return false;
-    AddSolvedSlabCase(s.solvedIndex, c, solved, s.dz[size_t(g)], s.moments[size_t(g)]);
+    AddSolvedSlabCase(s.cores, s.solvedIndex, c, solved, s.dz[size_t(g)], s.moments[size_t(g)]);
     return true;
   };
-  return AddNext(c, true, slab, [&] { return s.piers.AddSolvedCase(m_fem, c, solved); }, proceed);
+  return AddNext(
+      c, true, slab, [&] { return s.piers.AddSolvedCase(s.cores, m_fem, c, solved); }, proceed);
 }
 
 int TOrvnEnvelopeBlocks::FinishSlab(TOrvnDZPair& dz, TOrvnMomentSet& moments)

@@ -1268,8 +1268,6 @@ TCounters MeasureEnvelopeCores(const SRackLayout& layout, bool oneCore, std::str
     int nodes, plates;
     double seconds = 0;
   };
-  TOrvnEnvelopeBlocks blocks(*model, fem, TOrvnEnvelopeBlocks::kSlab);
-  SForming forming{&blocks, nodes, plates};
   auto form = [](int kase, const double* values, const double* moments, const double* means, void* context) {
     auto& f = *static_cast<SForming*>(context);
     const Clock::time_point start = Clock::now();
@@ -1282,6 +1280,10 @@ TCounters MeasureEnvelopeCores(const SRackLayout& layout, bool oneCore, std::str
     counters["failed"] = 1;
     return counters;
   }
+  // As the program's solve: the envelopes laid out for the cases the
+  // filter's blocks hold.
+  TOrvnEnvelopeBlocks blocks(*model, fem, TOrvnEnvelopeBlocks::kSlab);
+  SForming forming{&blocks, nodes, plates};
   Clock::time_point start = Clock::now();
   const int solved = ModelAPI_SolveProblemForPlates(GetSlabSolveBudget(plates), form, &forming);
   TOrvnDZPair dz;
