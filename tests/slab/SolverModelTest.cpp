@@ -1642,7 +1642,8 @@ TEST_F(CancelledAnalysis, TheEnvelopesAreTheSameOnOneCoreAndOnAll)
     return formed;
   };
   auto same = [](const auto& a, const auto& b) {
-    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(a[0])) == 0;
+    return a.size() == b.size() &&
+           (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(a[0])) == 0);
   };
   const SFormed alone = solve(affinity.one);
   ASSERT_GT(alone.dz.Max.size(), size_t(2 * 4096 * kSlabPointsPerPlate)) << "too few plates to share";
