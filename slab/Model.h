@@ -166,8 +166,8 @@ public:
 
   std::unique_ptr<TOrvnSection> Section;
   std::array<TLoadList, 2> Loads;
-  // The result file of the last solve when it wrote files (see
-  // SetSlabSolveWritesResultFiles), else empty.
+  // The result file of the last solve when its road wrote files (see
+  // IOrvnSolveRoad), else empty.
   std::string ResultFile;
   // The result files of the last solve, the first being ResultFile; more
   // than one when its cases did not fit one file.
@@ -175,6 +175,9 @@ public:
   TOrvnAnalysis Analysis;
 
 private:
+  // A road of the solve shows its failures and tells the progress as the
+  // model does.
+  friend class TOrvnSolveRun;
   void Write(CArchive& ar);
   // Deletes the result files of the last solve and forgets their paths,
   // and drops the envelopes it formed: its results are gone.

@@ -21,7 +21,8 @@ std::int64_t Now()
 
 } // namespace
 
-void TOrvnProgressPace::SetInterval(int milliseconds)
+// Declared for tests and benchmarks only (slab/testing/SolveSettings.h).
+void SetOrvnProgressPaceInterval(int milliseconds)
 {
   g_interval = milliseconds < 0 ? kDefaultInterval : std::int64_t(milliseconds) * 1'000'000;
 }

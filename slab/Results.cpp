@@ -43,6 +43,9 @@ void AdviseLargePages(void* data, size_t bytes)
 }
 
 constexpr int kP = kSlabPointsPerPlate;
+// The fewest plates, or pier nodes, a thread takes of a solved case: a
+// thread started for fewer costs more than it saves.
+constexpr size_t kSolvedPlatesPerRun = 4096;
 // Positions in a node record (from DX) and in a plate moment record (from xx).
 constexpr int kNodeDZ = 2, kNodeRX = 3, kNodeRY = 4;
 constexpr int kMomentPositions[3] = {0, 1, 3};
@@ -488,16 +491,11 @@ struct TSolvedPlateIndex {
   }
 };
 
-// Adds case c as the solver handed it over (see SOrvnSolvedCase) to the
-// pair and the set, with the values the filter reads from a result file:
-// at the corners their nodes' settlement and smoothed moments, in the
-// plate's node order; at the centroid the corners' mean settlement, summed
-// as the solver sums it, and the plate's mean moments.
-void AddSolvedSlabCase(const TSolvedPlateIndex& index, int c, const SOrvnSolvedCase& solved,
-                       TOrvnDZPair& pair, TOrvnMomentSet& set)
+// Adds case c of the plates [first, end) (see AddSolvedSlabCase).
+void AddSolvedPlates(const TSolvedPlateIndex& index, int first, int end, int c, const SOrvnSolvedCase& solved,
+                     TOrvnDZPair& pair, TOrvnMomentSet& set)
 {
-  const int plates = int(index.At.size() / size_t(kP));
-  for (int p = 0; p < plates; ++p) {
+  for (int p = first; p < end; ++p) {
     const int* at = index.At.data() + size_t(kP * p);
     double dz[kP];
     SOrvnMomentTriple moments[kP];
@@ -518,6 +516,22 @@ void AddSolvedSlabCase(const TSolvedPlateIndex& index, int c, const SOrvnSolvedC
     for (size_t k = 0; k < size_t(kP); ++k)
       AddToEnvelope(set, size_t(kP * p) + k, moments[k], c == 0);
   }
+}
+
+// Adds case c as the solver handed it over (see SOrvnSolvedCase) to the
+// pair and the set, with the values the filter reads from a result file:
+// at the corners their nodes' settlement and smoothed moments, in the
+// plate's node order; at the centroid the corners' mean settlement, summed
+// as the solver sums it, and the plate's mean moments. Each plate's sums
+// are its own, taken in the order of the cases: the plates are shared
+// among the cores.
+void AddSolvedSlabCase(TSharedCores& cores, const TSolvedPlateIndex& index, int c,
+                       const SOrvnSolvedCase& solved, TOrvnDZPair& pair, TOrvnMomentSet& set)
+{
+  cores.Share(index.At.size() / size_t(kP), kSolvedPlatesPerRun, [&](size_t first, size_t end) {
+    AddSolvedPlates(index, int(first), int(end), c, solved, pair, set);
+    return true;
+  });
 }
 
 // The settlement of the alternate loads: the dead load's pair takes the
@@ -1056,7 +1070,7 @@ public:
   int AddCase(TFilterFem& filter, TModelFem& fem, int j)
   {
     double values[64] = {};
-    return AddNodes(j, [&](size_t n, SOrvnNodeTriple& t) {
+    return AddNodes(j, 0, m_pier.size(), [&](size_t n, SOrvnNodeTriple& t) {
       if (!filter.ReadNodeResults(fem.GetNodes()[n], 0, values))
         return false;
       t = {values[kNodeDZ], values[kNodeRX], values[kNodeRY]};
@@ -1064,29 +1078,32 @@ public:
     });
   }
 
-  // Adds case j as the solver handed it over; 0 for a node its values do
-  // not hold.
-  int AddSolvedCase(TModelFem& fem, int j, const SOrvnSolvedCase& solved)
+  // Adds case j as the solver handed it over, the nodes shared among the
+  // cores (each node's sums its own); 0 for a node its values do not hold.
+  int AddSolvedCase(TSharedCores& cores, TModelFem& fem, int j, const SOrvnSolvedCase& solved)
   {
-    return AddNodes(j, [&](size_t n, SOrvnNodeTriple& t) {
+    auto read = [&](size_t n, SOrvnNodeTriple& t) {
       const int number = fem.GetNodes()[n]->GetNumber();
       if (number < 0 || number >= solved.Nodes)
         return false;
       const double* v = solved.NodeValues + 6 * size_t(number);
       t = {v[kNodeDZ], v[kNodeRX], v[kNodeRY]};
       return true;
-    });
+    };
+    return cores.Share(m_pier.size(), kSolvedPlatesPerRun,
+                       [&](size_t first, size_t end) { return AddNodes(j, first, end, read) != 0; });
   }
 
-  // Adds case j, each pier node's values from read(node, triple).
-  template <class Read> int AddNodes(int j, Read&& read)
+  // Adds case j at the nodes [first, end), each pier node's values from
+  // read(node, triple).
+  template <class Read> int AddNodes(int j, size_t first, size_t end, Read&& read)
   {
     auto add = [](SOrvnNodeTriple& to, const SOrvnNodeTriple& t, double f) {
       to.DZ += f * t.DZ;
       to.RX += f * t.RX;
       to.RY += f * t.RY;
     };
-    for (size_t n = 0; n < m_pier.size(); ++n) {
+    for (size_t n = first; n < end; ++n) {
       if (!m_pier[n])
         continue;
       SOrvnNodeTriple t;
@@ -1170,6 +1187,9 @@ struct TOrvnEnvelopeBlocks::TState {
   TOrvnPierResults A, B;
   TPierEnvelopes piers;
   TSolvedPlateIndex solvedIndex;
+  // The threads each solved case is shared among, parked between the
+  // cases; they end with the blocks, at the end of the solve.
+  TSharedCores cores;
 };
 
 TOrvnEnvelopeBlocks::TOrvnEnvelopeBlocks(const TOrvnModel& model, TModelFem& fem, unsigned what,
@@ -1257,10 +1277,11 @@ int TOrvnEnvelopeBlocks::AddCase(int c, const SOrvnSolvedCase& solved, const std
   auto slab = [&](int g) {
     if (!s.solvedIndex.Update(m_fem, solved))
       return false;
-    AddSolvedSlabCase(s.solvedIndex, c, solved, s.dz[size_t(g)], s.moments[size_t(g)]);
+    AddSolvedSlabCase(s.cores, s.solvedIndex, c, solved, s.dz[size_t(g)], s.moments[size_t(g)]);
     return true;
   };
-  return AddNext(c, true, slab, [&] { return s.piers.AddSolvedCase(m_fem, c, solved); }, proceed);
+  return AddNext(
+      c, true, slab, [&] { return s.piers.AddSolvedCase(s.cores, m_fem, c, solved); }, proceed);
 }
 
 int TOrvnEnvelopeBlocks::FinishSlab(TOrvnDZPair& dz, TOrvnMomentSet& moments)

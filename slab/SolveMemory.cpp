@@ -239,6 +239,7 @@ std::int64_t GetSlabSolveMemoryRoom()
   return room;
 }
 
+// Declared for tests and benchmarks only (slab/testing/SolveSettings.h).
 void SetSlabSolveMemoryRoom(std::int64_t bytes)
 {
   g_room = bytes;

@@ -42,9 +42,6 @@ std::int64_t GetSlabSolveMemoryRoom();
 // no group has a limit. `root` goes before the system's paths (/proc,
 // /sys/fs/cgroup), for tests.
 std::int64_t GetControlGroupRoom(const std::string& root = {});
-// Sets the room GetSlabSolveMemoryRoom answers, for tests; -1 reads the
-// machine again.
-void SetSlabSolveMemoryRoom(std::int64_t bytes);
 
 // Bytes as the user reads them: "850 MB", "1.2 GB" (decimal units).
 std::string FormatMemoryBytes(std::int64_t bytes);

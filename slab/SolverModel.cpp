@@ -27,7 +27,7 @@
 #include "slab/SolverFailure.h"
 #include "slab/SolverLoadTarget.h"
 #include "slab/SolveMemory.h"
-#include "slab/TempFolder.h"
+#include "slab/SolveRoad.h"
 #include "solver/core/TarqSolver.h"
 
 namespace {
@@ -78,50 +78,8 @@ void CollectSolverText(const char* text)
   PrintMessage("%s", text);
 }
 
-std::int64_t g_resultFileLimit = kSlabResultFileLimit;
-bool g_writeResultFiles = false;
-
-// Around the case areas: the 1 KiB header, eight set tables of a word per
-// case, their room and padding. Generous: a planned slice must not be refused.
-constexpr std::int64_t kResultFileOverhead = 64 * 1024;
-constexpr std::int64_t kResultTableBytesPerCase = 8 * 4 + 8 * 256;
-
-std::int64_t g_freeSpace = -1;
-
-// Room left for a user who is not root in the folder; -1 when unknown.
-std::int64_t FreeBytes(const std::string& folder)
-{
-  if (g_freeSpace >= 0)
-    return g_freeSpace;
-  std::error_code error;
-  const std::filesystem::space_info space = std::filesystem::space(folder, error);
-  if (error)
-    return -1;
-  return std::int64_t(std::min<std::uintmax_t>(space.available, std::numeric_limits<std::int64_t>::max()));
-}
-
-std::string MegaBytes(std::int64_t bytes)
-{
-  char text[64];
-  std::snprintf(text, sizeof text, "%.0f MB", std::ceil(double(bytes) / 1e6));
-  return text;
-}
-
-// Refuses, before anything is solved, results that would not fit beside
-// what is already on the disk: a full disk would fail the solve only at
-// its end.
-std::string CheckResultRoom(const std::string& folder, int cases, int nodes, int plates)
-{
-  const std::vector<int> plan = PlanResultSlices(cases, nodes, plates);
-  const std::int64_t need = std::int64_t(plan.size()) * kResultFileOverhead +
-                            std::int64_t(std::max(cases, 0)) * GetSlabResultBytesPerCase(nodes, plates);
-  const std::int64_t free = FreeBytes(folder);
-  if (free < 0 || need <= free)
-    return {};
-  return "There is not enough room on the disk for the results: they need " + MegaBytes(need) +
-         " in the temporary folder " + folder + ", where " + MegaBytes(free) +
-         " are free. Free some room there, or choose a larger mesh size.";
-}
+// The road of every solve; null: the program's own.
+IOrvnSolveRoad* g_road = nullptr;
 
 // Memory refused to the solver, in the user's terms: what was too large
 // and what makes it smaller.
@@ -135,42 +93,11 @@ std::string NoMemoryMessage(const char* step, int plates, int cases)
 
 } // namespace
 
-void SetSlabFreeSpace(std::int64_t bytes)
+IOrvnSolveRoad* SetOrvnSolveRoad(IOrvnSolveRoad* road)
 {
-  g_freeSpace = bytes;
-}
-
-void SetSlabSolveWritesResultFiles(bool write)
-{
-  g_writeResultFiles = write;
-}
-
-void SetSlabResultFileLimit(std::int64_t bytes)
-{
-  g_resultFileLimit = bytes > 0 ? bytes : kSlabResultFileLimit;
-}
-
-std::int64_t GetSlabResultBytesPerCase(int nodes, int plates)
-{
-  // Node sets 0 and 1: 6 doubles a node each. Plate sets 4 and 5: 528
-  // bytes of Shell4 records and a word of offset table each, a plate.
-  const std::int64_t n = std::max(nodes, 0), p = std::max(plates, 0);
-  return 2 * 6 * 8 * n + (528 + 2 * 4) * p + kResultTableBytesPerCase;
-}
-
-std::vector<int> PlanResultSlices(int cases, int nodes, int plates)
-{
-  if (cases <= 0)
-    return {};
-  const std::int64_t perCase = GetSlabResultBytesPerCase(nodes, plates);
-  const std::int64_t room = g_resultFileLimit - kResultFileOverhead;
-  const int perFile = static_cast<int>(std::clamp<std::int64_t>(room / perCase, 1, cases));
-  // Even slices: the files come out alike in size and in solve time.
-  const int files = (cases + perFile - 1) / perFile;
-  std::vector<int> slices(static_cast<size_t>(files), cases / files);
-  for (int i = 0; i < cases % files; ++i)
-    ++slices[static_cast<size_t>(i)];
-  return slices;
+  IOrvnSolveRoad* const replaced = g_road;
+  g_road = road;
+  return replaced;
 }
 
 TOrvnAnalysis::TOrvnAnalysis() = default;
@@ -523,9 +450,9 @@ std::string TOrvnModel::CheckSolveMemory(double size, bool plainMesh, std::strin
 {
   if (warning != nullptr)
     warning->clear();
-  // The estimate is of the solve that forms the envelopes in memory: the
-  // result files' road is not weighed.
-  const std::int64_t room = g_writeResultFiles ? -1 : GetSlabSolveMemoryRoom();
+  // The estimate is of the solve that forms the envelopes in memory:
+  // another road is not weighed.
+  const std::int64_t room = g_road != nullptr ? -1 : GetSlabSolveMemoryRoom();
   const T2DRect rect = Area.GetRect();
   const std::vector<SOrvnFootprint> footprints = MeshFootprints(false);
   const double plain = Area.Grid.CountPlates(rect, size);
@@ -849,12 +776,12 @@ int TOrvnModel::BuildSolverModel(int withPiers)
   // Refused before anything changes.
   if (const std::string refusal = CheckAnalysable(); !refusal.empty() || Analysis.m_cancelled)
     return Analysis.m_cancelled ? 0 : Fail(refusal);
-  // The private temporary folder holds the result files, when the solve
-  // writes them: only then is it made, and the model named in it.
+  // A road that writes files names the model in a folder of its own; the
+  // program's writes none.
   std::string folder;
-  if (g_writeResultFiles) {
+  if (g_road != nullptr) {
     std::string why;
-    folder = GetSlabTempFolder(&why);
+    folder = g_road->MakeFolder(why);
     if (folder.empty())
       return Fail("No private temporary folder could be made for the analysis.\n" + why);
   }
@@ -868,7 +795,7 @@ int TOrvnModel::BuildSolverModel(int withPiers)
       return Analysis.m_cancelled ? 0 : Fail(refusal);
   // So is the memory the solve will take: a solve the machine cannot hold
   // is refused here rather than failing after minutes of work.
-  if (!g_writeResultFiles)
+  if (g_road == nullptr)
     if (const std::string refusal = CheckSolveMemory(GetMeshSize(), withPiers && Lunetta.Present);
         !refusal.empty() || Analysis.m_cancelled)
       return Analysis.m_cancelled ? 0 : Fail(refusal);
@@ -923,88 +850,121 @@ int TOrvnModel::BuildSolverModel(int withPiers)
 
 namespace {
 
-// The progress of the running solve: the solver asks its stop function
-// between elements and while it factorises, and counts its steps (each
-// case solved, then each case's results formed) as they end.
-// Without result files, each case added to the envelopes counts too.
-IOrvnProgress* g_solveProgress = nullptr;
-int g_solveDone = 0, g_solveTotal = 0;
-int g_formedDone = 0, g_formedTotal = 0;
-bool g_solveCancelled = false;
-// The load cases, whether they go to result files, and what the words of
-// the progress were last made from.
-int g_solveCases = 0;
-bool g_solveFiles = false;
-int g_toldDone = -1, g_asksSinceTold = 0;
-// The first step counted, and when: the pace of the steps after it tells
-// the time left.
-int g_firstDone = -1;
-std::chrono::steady_clock::time_point g_firstAt;
+// One solve's state. The solver asks its stop function between elements
+// and while it factorises, and counts its steps (each case solved, then
+// each case's results formed) as they end; without result files each case
+// added to the envelopes counts too.
+struct TSolveState {
+  IOrvnProgress* progress = nullptr;
+  int solveDone = 0, solveTotal = 0;
+  int formedDone = 0, formedTotal = 0;
+  bool cancelled = false;
+  // The load cases, whether they go to result files, and what the words of
+  // the progress were last made from.
+  int cases = 0;
+  bool files = false;
+  int toldDone = -1, asksSinceTold = 0;
+  // The first step counted, and when: the pace of the steps after it tells
+  // the time left.
+  int firstDone = -1;
+  std::chrono::steady_clock::time_point firstAt;
+  // The envelopes the solve forms from each case it hands over, and the
+  // solver model's counts its values are laid out by.
+  TOrvnEnvelopeBlocks* blocks = nullptr;
+  int nodes = 0, plates = 0;
+  bool blockFailed = false;
+  bool blockNoMemory = false;
 
-// "12 of 781 load cases, about 4 minutes left": the cases whose results
-// are all formed, and the time left once the steps since the first have
-// taken a few seconds.
-std::string SolveDetail(int done, int total)
-{
-  const int cases = g_solveFiles ? std::max(0, g_solveDone - g_solveCases) : g_formedDone;
-  std::string text = std::to_string(cases) + " of " + std::to_string(g_solveCases) + " load cases";
-  const auto now = std::chrono::steady_clock::now();
-  if (done > 0 && g_firstDone < 0) {
-    g_firstDone = done;
-    g_firstAt = now;
+  // "12 of 781 load cases, about 4 minutes left": the cases whose results
+  // are all formed, and the time left once the steps since the first have
+  // taken a few seconds.
+  std::string Detail(int done, int total)
+  {
+    const int formed = files ? std::max(0, solveDone - cases) : formedDone;
+    std::string text = std::to_string(formed) + " of " + std::to_string(cases) + " load cases";
+    const auto now = std::chrono::steady_clock::now();
+    if (done > 0 && firstDone < 0) {
+      firstDone = done;
+      firstAt = now;
+    }
+    const double seconds = std::chrono::duration<double>(now - firstAt).count();
+    if (firstDone >= 0 && done > firstDone && seconds >= 2)
+      text += ", " + FormatWaitTime(seconds / (done - firstDone) * (total - done)) + " left";
+    return text;
   }
-  const double seconds = std::chrono::duration<double>(now - g_firstAt).count();
-  if (g_firstDone >= 0 && done > g_firstDone && seconds >= 2)
-    text += ", " + FormatWaitTime(seconds / (done - g_firstDone) * (total - done)) + " left";
-  return text;
-}
+
+  bool Stop()
+  {
+    if (!cancelled && progress != nullptr) {
+      const int done = solveDone + formedDone, total = solveTotal + formedTotal;
+      // The words change with the counts, and the time left with the clock.
+      if (done != toldDone || ++asksSinceTold >= 4096) {
+        toldDone = done;
+        asksSinceTold = 0;
+        progress->Detail(Detail(done, total));
+      }
+      if (!progress->Advance(EOrvnStage::Solve, done, total))
+        cancelled = true;
+    }
+    return cancelled;
+  }
+};
+
+// The solve running now: the stop and progress functions take no context.
+TSolveState* g_solve = nullptr;
 
 bool StopSolve()
 {
-  if (!g_solveCancelled && g_solveProgress != nullptr) {
-    const int done = g_solveDone + g_formedDone, total = g_solveTotal + g_formedTotal;
-    // The words change with the counts, and the time left with the clock.
-    if (done != g_toldDone || ++g_asksSinceTold >= 4096) {
-      g_toldDone = done;
-      g_asksSinceTold = 0;
-      g_solveProgress->Detail(SolveDetail(done, total));
-    }
-    if (!g_solveProgress->Advance(EOrvnStage::Solve, done, total))
-      g_solveCancelled = true;
-  }
-  return g_solveCancelled;
+  return g_solve != nullptr && g_solve->Stop();
 }
 
 void CountSolve(int done, int total)
 {
-  g_solveDone = done;
-  g_solveTotal = total;
+  if (g_solve == nullptr)
+    return;
+  g_solve->solveDone = done;
+  g_solve->solveTotal = total;
   // Told at once; a Cancel meanwhile stops the solve at its next question.
-  StopSolve();
+  g_solve->Stop();
 }
 
-// The envelopes the running solve forms from each case it hands over, and
-// the solver model's counts its values are laid out by.
-TOrvnEnvelopeBlocks* g_blocks = nullptr;
-int g_solverNodes = 0, g_solverPlates = 0;
-bool g_blockFailed = false;
-bool g_blockNoMemory = false;
+// The solver's functions reach `state` while the scope lasts; with a
+// progress to tell, they are registered for that span only.
+class TSolveScope {
+public:
+  explicit TSolveScope(TSolveState& state)
+  {
+    g_solve = &state;
+    ModelAPI_StopProcess(state.progress != nullptr ? &StopSolve : nullptr);
+    ModelAPI_SolveProgress(state.progress != nullptr ? &CountSolve : nullptr);
+  }
+  ~TSolveScope()
+  {
+    ModelAPI_SolveProgress(nullptr);
+    ModelAPI_StopProcess(nullptr);
+    g_solve = nullptr;
+  }
+  TSolveScope(const TSolveScope&) = delete;
+  TSolveScope& operator=(const TSolveScope&) = delete;
+};
 
-int FormCase(int kase, const double* nodeValues, const double* nodeMoments, const double* plateMeans)
+int FormCase(int kase, const double* nodeValues, const double* nodeMoments, const double* plateMeans,
+             void* context)
 {
+  TSolveState& s = *static_cast<TSolveState*>(context);
   bool added = false;
   // Nothing may be thrown back through the solver: memory refused stops it.
   try {
-    added = g_blocks->AddCase(kase, {nodeValues, nodeMoments, plateMeans, g_solverNodes, g_solverPlates}, [] {
-      ++g_formedDone;
-      return !StopSolve();
+    added = s.blocks->AddCase(kase, {nodeValues, nodeMoments, plateMeans, s.nodes, s.plates}, [&s] {
+      ++s.formedDone;
+      return !s.Stop();
     });
   } catch (const std::bad_alloc&) {
-    g_blockNoMemory = true;
+    s.blockNoMemory = true;
     return 1;
   }
-  g_blockFailed = !added && !g_solveCancelled;
-  return added && !g_solveCancelled ? 0 : 1;
+  s.blockFailed = !added && !s.cancelled;
+  return added && !s.cancelled ? 0 : 1;
 }
 
 // The case numbers an analysis gives the live-load cells and the loads
@@ -1033,6 +993,26 @@ private:
   int m_cells;
   std::vector<std::pair<int, int>> m_loads;
 };
+
+} // namespace
+
+namespace {
+
+// Runs a solver call with the solve's state reaching the solver's
+// functions: `progress` told the cases solved (and formed, without files)
+// and a Cancel heard (state.cancelled). `start(total)` is asked first;
+// -1 when it says no.
+int RunSolve(TSolveState& state, int cases, IOrvnProgress* progress,
+             const std::function<bool(int total)>& start, const std::function<int()>& solve)
+{
+  ModelAPI_StdOut(&CollectSolverText);
+  state.progress = progress;
+  state.cases = cases;
+  state.solveTotal = 2 * cases;
+  state.formedTotal = state.files ? 0 : cases;
+  const TSolveScope scope(state);
+  return start(state.solveTotal + state.formedTotal) ? solve() : -1;
+}
 
 } // namespace
 
@@ -1076,137 +1056,89 @@ int TOrvnModel::SolveCases()
     return Fail(GetSolverFailureMessage(counted));
   // The files of an earlier solve of this model are about to be replaced.
   Analysis.Filter->CloseResults();
-  const bool files = g_writeResultFiles;
-  // With files: every case in one file when they fit; else a slice of the
-  // cases per file, all from the one solve, on a disk with room for them.
-  // Without, nothing goes to the disk: the envelopes are formed in memory.
-  std::vector<SResultSlice> slices;
-  if (files) {
-    const std::vector<int> plan = PlanResultSlices(cases, nodes, plates);
-    const std::string folder = GetSlabTempFolder();
-    for (size_t s = 0, first = 0; s < std::max<size_t>(plan.size(), 1); ++s) {
-      const int count = plan.empty() ? 0 : plan[s];
-      slices.push_back(
-          {folder + (s == 0 ? "Mirandel" : "Mirandel-" + std::to_string(s + 1)) + ".lsr", int(first), count});
-      first += size_t(count);
-    }
-    for (const SResultSlice& slice : slices) {
-      std::error_code error;
-      std::filesystem::remove(slice.path, error);
-      if (error)
-        return Fail("The old result file " + slice.path + " could not be removed.");
-    }
-    if (const std::string refusal = CheckResultRoom(folder, cases, nodes, plates); !refusal.empty())
-      return Fail(refusal);
-  } else if (!Analysis.Filter->BeginResultBlocks()) {
+  if (g_road != nullptr)
+    return g_road->SolveCases(TOrvnSolveRun(*this, cases, nodes, plates));
+  // Nothing goes to the disk: the envelopes are formed in memory.
+  if (!Analysis.Filter->BeginResultBlocks())
     return Fail("The load cases of the solver model could not be read.");
-  }
-  auto removeAll = [&slices] {
-    for (const SResultSlice& slice : slices) {
-      std::error_code ignored;
-      std::filesystem::remove(slice.path, ignored);
-    }
-  };
   const int set = ModelAPI_SetProblem(kLinearStaticProblem, kResultMask);
   if (set != 0)
     return Fail(GetSolverFailureMessage(set));
-  // One solve, whatever the number of files: the slices change where the
-  // results are written, not what is solved.
-  std::vector<const char*> paths;
-  std::vector<int> counts;
-  for (const SResultSlice& slice : slices) {
-    paths.push_back(slice.path.c_str());
-    counts.push_back(slice.caseCount);
-  }
-  // Without files the pier pass forms the pier envelopes, the plain pass
-  // the slab's (its pier nodes are asked of the solver before it solves).
+  // The pier pass forms the pier envelopes, the plain pass the slab's (its
+  // pier nodes are asked of the solver before it solves).
   std::unique_ptr<TOrvnEnvelopeBlocks> blocks;
   try {
-    if (!files)
-      blocks = std::make_unique<TOrvnEnvelopeBlocks>(
-          *this, *Analysis.ModelFem, Analysis.PierPass ? TOrvnEnvelopeBlocks::kPiers : TOrvnEnvelopeBlocks::kSlab,
-          IsSolverPierNode, [this] { Proceed(EOrvnStage::Solve); });
+    blocks = std::make_unique<TOrvnEnvelopeBlocks>(*this, *Analysis.ModelFem,
+                                                   Analysis.PierPass ? TOrvnEnvelopeBlocks::kPiers
+                                                                     : TOrvnEnvelopeBlocks::kSlab,
+                                                   IsSolverPierNode, [this] { Proceed(EOrvnStage::Solve); });
   } catch (const std::bad_alloc&) {
     return Fail(NoMemoryMessage("solve", plates, cases));
   }
   if (Analysis.m_cancelled)
     return 0;
-  ModelAPI_StdOut(&CollectSolverText);
-  g_solveProgress = Analysis.Progress != nullptr ? &Analysis.Pace : nullptr;
-  g_solveCases = cases;
-  g_solveFiles = files;
-  g_toldDone = g_firstDone = -1;
-  g_asksSinceTold = 0;
-  g_solveDone = 0;
-  g_solveTotal = 2 * cases;
-  g_formedDone = 0;
-  g_formedTotal = files ? 0 : cases;
-  g_solveCancelled = false;
-  g_blocks = blocks.get();
-  g_solverNodes = nodes;
-  g_solverPlates = plates;
-  g_blockFailed = false;
-  g_blockNoMemory = false;
-  ModelAPI_StopProcess(g_solveProgress != nullptr ? &StopSolve : nullptr);
-  ModelAPI_SolveProgress(g_solveProgress != nullptr ? &CountSolve : nullptr);
-  int solved = -1;
-  if (Proceed(EOrvnStage::Solve, 0, g_solveTotal + g_formedTotal))
-    solved = files ? ModelAPI_SolveProblemInFiles(int(paths.size()), paths.data(), counts.data())
-                   : ModelAPI_SolveProblemForPlates(GetSlabSolveBudget(plates), &FormCase);
-  ModelAPI_SolveProgress(nullptr);
-  ModelAPI_StopProcess(nullptr);
-  g_solveProgress = nullptr;
-  g_blocks = nullptr;
-  Analysis.m_cancelled = Analysis.m_cancelled || g_solveCancelled;
+  TSolveState state;
+  state.blocks = blocks.get();
+  state.nodes = nodes;
+  state.plates = plates;
+  const int solved = RunSolve(
+      state, cases, Analysis.Progress != nullptr ? &Analysis.Pace : nullptr,
+      [this](int total) { return Proceed(EOrvnStage::Solve, 0, total); },
+      [&] { return ModelAPI_SolveProblemForPlates(GetSlabSolveBudget(plates), &FormCase, &state); });
+  Analysis.m_cancelled = Analysis.m_cancelled || state.cancelled;
   // Stopped because the user asked: nothing to tell.
-  if (Analysis.m_cancelled) {
-    removeAll();
+  if (Analysis.m_cancelled)
     return 0;
-  }
-  if (solved == kSolverNoMemory || g_blockNoMemory) {
-    removeAll();
+  if (solved == kSolverNoMemory || state.blockNoMemory)
     return Fail(NoMemoryMessage("solve", plates, cases));
-  }
-  if (g_blockFailed)
+  if (state.blockFailed)
     return Fail(GetBlockReadFailureMessage({}));
-  if (solved != 0) {
-    removeAll();
-    // The library's code says only that the solve failed; its failures say
-    // why (a singular system, a result file past 2 GiB, a failed write).
+  // The library's code says only that the solve failed; its failures say
+  // why (a singular system, memory).
+  if (solved != 0)
     return Fail(GetSolverFailureMessage(solved, ReadSolverFailures()));
+  auto formed = std::make_unique<TOrvnFormedEnvelopes>();
+  if (Analysis.PierPass) {
+    if (!blocks->FinishPiers(formed->PierA, formed->PierB))
+      return Fail(GetBlockReadFailureMessage({}));
+    formed->Piers = true;
+  } else {
+    // Moments the smoothing cannot form fail on their own, as when read.
+    blocks->FinishSlab(formed->DZ, formed->Moments);
+    if (formed->DZ.IsEmpty())
+      return Fail(GetBlockReadFailureMessage({}));
+    formed->Slab = true;
   }
-  if (!files) {
-    auto formed = std::make_unique<TOrvnFormedEnvelopes>();
-    if (Analysis.PierPass) {
-      if (!blocks->FinishPiers(formed->PierA, formed->PierB))
-        return Fail(GetBlockReadFailureMessage({}));
-      formed->Piers = true;
-    } else {
-      // Moments the smoothing cannot form fail on their own, as when read.
-      blocks->FinishSlab(formed->DZ, formed->Moments);
-      if (formed->DZ.IsEmpty())
-        return Fail(GetBlockReadFailureMessage({}));
-      formed->Slab = true;
-    }
-    Analysis.Formed = std::move(formed);
-    Analysis.Solved = true;
-    return 1;
-  }
-  // The filter shows its own message when a file cannot be opened.
-  const bool opened = slices.size() > 1 ? Analysis.Filter->OpenResultSlices(slices)
-                                        : Analysis.Filter->OpenResultFileForType(slices.front().path);
-  if (!opened) {
-    removeAll();
-    Analysis.LastMessage = "The result file could not be opened.";
-    return 0;
-  }
-  if (!Analysis.Filter->ReadLoadCaseTitles(nullptr, 0))
-    return Fail("The load cases of the result file could not be read.");
-  ResultFile = slices.front().path;
-  for (const SResultSlice& slice : slices)
-    ResultFiles.push_back(slice.path);
+  Analysis.Formed = std::move(formed);
   Analysis.Solved = true;
   return 1;
+}
+
+int TOrvnSolveRun::Fail(const std::string& text) const
+{
+  return Model.Fail(text);
+}
+
+int TOrvnSolveRun::FailForMemory() const
+{
+  return Model.Fail(NoMemoryMessage("solve", Plates, Cases));
+}
+
+int TOrvnSolveRun::Solve(const std::function<int()>& solve) const
+{
+  TSolveState state;
+  state.files = true;
+  TOrvnAnalysis& analysis = Model.Analysis;
+  const int solved = RunSolve(
+      state, Cases, analysis.Progress != nullptr ? &analysis.Pace : nullptr,
+      [this](int total) { return Model.Proceed(EOrvnStage::Solve, 0, total); }, solve);
+  analysis.m_cancelled = analysis.m_cancelled || state.cancelled;
+  return solved;
+}
+
+bool TOrvnSolveRun::Cancelled() const
+{
+  return Model.Analysis.m_cancelled;
 }
 
 TOrvnAnswer TOrvnModel::DropCancelledAnalysis()

@@ -54,8 +54,6 @@ public:
   void Detail(const std::string& text) override;
   // A new analysis: nothing told yet, nothing cancelled.
   void Reset();
-  // Tests that follow every step set 0; negative restores the pace.
-  static void SetInterval(int milliseconds);
 
 private:
   IOrvnProgress* const& m_target;
@@ -99,28 +97,6 @@ public:
 constexpr int kOrvnConcreteStressCSA = 66;
 constexpr int kOrvnConcreteStressEC2 = 67;
 
-// The largest result file the solver writes (2 GiB less a byte). A slab
-// whose cases would pass it is solved in slices of its cases, one result
-// file each. Tests set a small limit to split small slabs; 0 restores it.
-constexpr std::int64_t kSlabResultFileLimit = 2147483647;
-void SetSlabResultFileLimit(std::int64_t bytes);
-// The result file's bytes for a case (nodes: displacements and forces, 6
-// doubles each; plates: both records at their points, with the offset
-// tables) and around the cases (header, set tables, padding).
-std::int64_t GetSlabResultBytesPerCase(int nodes, int plates);
-// How many consecutive cases each result file of a slab holds; one
-// slice when every case fits one file.
-std::vector<int> PlanResultSlices(int cases, int nodes, int plates);
-// The room the analysis counts on in its temporary folder, in place of
-// what the disk has free: tests refuse a slab without filling a disk. A
-// negative value asks the disk again.
-void SetSlabFreeSpace(std::int64_t bytes);
-// A solve hands its results to the envelopes a block of cases at a time
-// and writes nothing. Tests that read single cases have the solve write
-// every case into result files instead (as the library's file solve does,
-// in slices when they pass the file limit); false restores the blocks.
-void SetSlabSolveWritesResultFiles(bool write);
-
 // Analysis state of a slab model; never stored in the project file.
 class TOrvnAnalysis {
 public:
@@ -147,7 +123,7 @@ public:
   // The last solve succeeded (and nothing has dropped its results since).
   bool Solved = false;
   // The envelopes formed while the last solve held its cases; null when
-  // the solve wrote result files instead.
+  // another road (IOrvnSolveRoad) wrote result files instead.
   std::unique_ptr<TOrvnFormedEnvelopes> Formed;
   // Changes with every solve and every release, never to a value another
   // analysis of the process had: whatever was computed from the results of
@@ -164,6 +140,7 @@ public:
 private:
   // The solver holds a model of ours that no filter will close.
   friend class TOrvnModel;
+  friend class TOrvnSolveRun;
   bool m_solverModelOpen = false;
   // The progress asked to cancel the running Solve & Verify.
   bool m_cancelled = false;

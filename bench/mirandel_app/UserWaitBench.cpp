@@ -48,6 +48,7 @@
 #include "reports/CalcMachineReport.h"
 #include "reports/ReportPicture.h"
 #include "slab/SolverModel.h"
+#include "slab/testing/SolveSettings.h"
 #include "slab/ui/AnalysisProgress.h"
 #include "slab/ui/OrvnAnalysisPages.h"
 #include "slab/ui/OrvnPage.h"

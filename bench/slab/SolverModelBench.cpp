@@ -39,6 +39,7 @@
 #include "bench/slab/RackRows.h"
 #include "femodel/ModelFem.h"
 #include "femodel/Plate.h"
+#include "filters/FilterTarq.h"
 #include "platform/core/MessageSink.h"
 #include "slab/Load.h"
 #include "results/ResultComponents.h"
@@ -50,7 +51,10 @@
 #include "slab/SlabCatalogues.h"
 #include "slab/SolveMemory.h"
 #include "slab/TempFolder.h"
+#include "slab/testing/ResultFilesRoad.h"
+#include "slab/testing/SolveSettings.h"
 #include "solver/core/TarqSolver.h"
+#include "tests/support/Affinity.h"
 #include "tests/support/PeakSampler.h"
 
 namespace {
@@ -1228,6 +1232,90 @@ void SlabRackLayoutEnvelopes(benchmark::State& state)
   }
 }
 
+// The envelopes' share of the solve, as the program forms them: the
+// layout's plain pass solved for plates, each case the solver hands over
+// added to the slab's envelopes (TOrvnEnvelopeBlocks::AddCase, on the
+// cores the process may use) and finished after the last. envelopes_s is
+// the time inside AddCase and FinishSlab, threads started and joined
+// included; solve_s the whole solve, the envelopes within it. With
+// `oneCore` the process (solver included) keeps to its first core.
+TCounters MeasureEnvelopeCores(const SRackLayout& layout, bool oneCore, std::string& why)
+{
+  TCounters counters;
+  const SAffinity affinity = ReadAffinity();
+  if (!affinity.read || (oneCore && !SetAffinity(affinity.one))) {
+    why = "the process's cores could not be read or narrowed";
+    counters["failed"] = 1;
+    return counters;
+  }
+  counters["cores"] = CPU_COUNT(oneCore ? &affinity.one : &affinity.all);
+  auto model = RackWarehouse(layout);
+  model->SetMeshSize(1, 0);
+  if (!model->BuildSolverModel(0)) {
+    why = "the warehouse's model was not built: " + model->Analysis.LastMessage;
+    counters["failed"] = 1;
+    return counters;
+  }
+  TModelFem& fem = *model->Analysis.ModelFem;
+  int nodes = 0, plates = 0, cases = 0;
+  ModelAPI_NumElement(0, &nodes);
+  ModelAPI_NumElement(2, &plates);
+  ModelAPI_NumLoadCase(&cases);
+  counters["plates"] = plates;
+  counters["cases"] = cases;
+  struct SForming {
+    TOrvnEnvelopeBlocks* blocks;
+    int nodes, plates;
+    double seconds = 0;
+  };
+  auto form = [](int kase, const double* values, const double* moments, const double* means, void* context) {
+    auto& f = *static_cast<SForming*>(context);
+    const Clock::time_point start = Clock::now();
+    const int added = f.blocks->AddCase(kase, {values, moments, means, f.nodes, f.plates});
+    f.seconds += Since(start);
+    return added ? 0 : 1;
+  };
+  if (!model->Analysis.Filter->BeginResultBlocks() || ModelAPI_SetProblem(0, 0xffff) != 0) {
+    why = "the warehouse's problem was not set";
+    counters["failed"] = 1;
+    return counters;
+  }
+  // As the program's solve: the envelopes laid out for the cases the
+  // filter's blocks hold.
+  TOrvnEnvelopeBlocks blocks(*model, fem, TOrvnEnvelopeBlocks::kSlab);
+  SForming forming{&blocks, nodes, plates};
+  Clock::time_point start = Clock::now();
+  const int solved = ModelAPI_SolveProblemForPlates(GetSlabSolveBudget(plates), form, &forming);
+  TOrvnDZPair dz;
+  TOrvnMomentSet moments;
+  const Clock::time_point finish = Clock::now();
+  const bool finished = solved == 0 && blocks.FinishSlab(dz, moments);
+  forming.seconds += Since(finish);
+  counters["solve_s"] = Since(start);
+  counters["envelopes_s"] = forming.seconds;
+  counters["envelope_share"] = forming.seconds / counters["solve_s"];
+  if (!finished) {
+    why = "the warehouse was not solved (" + std::to_string(solved) + ")";
+    counters["failed"] = 1;
+  }
+  return counters;
+}
+
+// Layout, then 0 on one core, 1 on every core of the process.
+void SlabEnvelopeCores(benchmark::State& state)
+{
+  const SRackLayout& layout = kRackLayouts[state.range(0)];
+  for (auto _ : state) {
+    std::string why;
+    const TCounters counters =
+        InChild([&](std::string& w) { return MeasureEnvelopeCores(layout, state.range(1) == 0, w); }, why);
+    for (const auto& [name, value] : counters)
+      state.counters[name] = value;
+    if (!why.empty())
+      state.SkipWithError(why.c_str());
+  }
+}
+
 // Solve & Verify refused for the plate budget, as the user meets it: a
 // 60 × 60 m slab in 4 × 4 cells under rows of 1 × `bays` bays 1 m apart,
 // 4 m between the rows, a manual mesh of 0.06 m (a plain million plates).
@@ -1285,6 +1373,8 @@ BENCHMARK(SlabRackLayout)
     ->Iterations(1);
 // Layouts 1 (30 × 30 m) and 2 (50 × 50 m), staggered.
 BENCHMARK(SlabRackLayoutEnvelopes)->Arg(1)->Arg(2)->Unit(benchmark::kSecond)->Iterations(1);
+// Layouts 2 (50 × 50 m) and 4 (the 13 pairs), on one core and on all.
+BENCHMARK(SlabEnvelopeCores)->ArgsProduct({{2, 4}, {0, 1}})->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(SlabRefusedMeshAdvice)->Args({1, 28})->Args({12, 28})->Args({24, 28})->Unit(benchmark::kSecond);
 BENCHMARK(WarehousePostProcessing)
     ->Args({10, 0})

@@ -310,15 +310,16 @@ TARQ_API int ModelAPI_SolveProblemInBlocks(long long budgetBytes, TarqResultBloc
       });
 }
 
-TARQ_API int ModelAPI_SolveProblemForPlates(long long budgetBytes, TarqPlateCaseFunction function)
+TARQ_API int ModelAPI_SolveProblemForPlates(long long budgetBytes, TarqPlateCaseFunction function,
+                                            void* context)
 {
   return SolveInBlocksExport(
       budgetBytes, function != nullptr, [&](TStaticProblem& problem, int64_t budget, bool& stopped) {
         return problem.SolveForPlates(
             budget,
-            [function](int kase, const double* nodeValues, const double* nodeMoments,
-                       const double* plateMeans) {
-              return CallPlateCaseFunction(function, kase, nodeValues, nodeMoments, plateMeans) == 0;
+            [function, context](int kase, const double* nodeValues, const double* nodeMoments,
+                                const double* plateMeans) {
+              return CallPlateCaseFunction(function, context, kase, nodeValues, nodeMoments, plateMeans) == 0;
             },
             stopped);
       });

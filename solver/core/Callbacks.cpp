@@ -125,11 +125,11 @@ int CallResultBlockFunction(ResultBlockFunction function, int firstCase, int cas
   return function(firstCase, caseCount);
 }
 
-int CallPlateCaseFunction(PlateCaseFunction function, int kase, const double* nodeValues,
+int CallPlateCaseFunction(PlateCaseFunction function, void* context, int kase, const double* nodeValues,
                           const double* nodeMoments, const double* plateMeans)
 {
   InCaller inCaller;
-  return function(kase, nodeValues, nodeMoments, plateMeans);
+  return function(kase, nodeValues, nodeMoments, plateMeans, context);
 }
 
 bool InResultBlockFunction()

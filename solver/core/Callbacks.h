@@ -57,11 +57,11 @@ int CallResultBlockFunction(ResultBlockFunction function, int firstCase, int cas
 // the caller's functions inside it.
 bool InResultBlockFunction();
 // Hands a solved load case's node values, smoothed moments and plate means
-// to the caller's plate case function, and its answer back; every export
-// answers busy inside it.
+// to the caller's plate case function with the caller's context, and its
+// answer back; every export answers busy inside it.
 using PlateCaseFunction = int (*)(int kase, const double* nodeValues, const double* nodeMoments,
-                                  const double* plateMeans);
-int CallPlateCaseFunction(PlateCaseFunction function, int kase, const double* nodeValues,
+                                  const double* plateMeans, void* context);
+int CallPlateCaseFunction(PlateCaseFunction function, void* context, int kase, const double* nodeValues,
                           const double* nodeMoments, const double* plateMeans);
 
 } // namespace Tarq

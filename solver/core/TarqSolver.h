@@ -150,10 +150,11 @@ typedef int (*TarqResultBlockFunction)(int firstCase, int caseCount);
 // 0 at a node of no plate; plateMeans, three a plate, the plate's mean of
 // the same moments (values 0, 1 and 3 of its kind 1 row). Every value is
 // bit for bit the one the queries give from a result file of the solve.
-// Every export answers 24 from inside it. Answer 0 to go on, any other
-// value to stop the solve.
+// context is the caller's pointer given to the solve, handed back as it
+// came. Every export answers 24 from inside it. Answer 0 to go on, any
+// other value to stop the solve.
 typedef int (*TarqPlateCaseFunction)(int kase, const double* nodeValues, const double* nodeMoments,
-                                     const double* plateMeans);
+                                     const double* plateMeans, void* context);
 
 // ---------------------------------------------------------------- lifecycle
 
@@ -549,18 +550,19 @@ TARQ_API int ModelAPI_SolveProblemInFiles(int files, const char* const* paths, c
 TARQ_API int ModelAPI_SolveProblemInBlocks(long long budgetBytes, TarqResultBlockFunction function);
 // Solves the attached linear static problem as ModelAPI_SolveProblemInBlocks
 // does, but hands `function` every load case's node values and plate
-// bending moments (see TarqPlateCaseFunction) instead of results to query:
-// the element results of each block of cases are formed once and the
-// moments taken from them as they are formed; no result file is written,
-// and none is open once it has solved or failed to (a refused call leaves
-// an open result file as it was). The cases whose moments are formed at a
-// time are as many as keep them within budgetBytes (0 takes 256 MiB), one
-// at least. 11 without a problem, 10 for another kind of problem, 1 for a
+// bending moments (see TarqPlateCaseFunction), with `context`, instead of
+// results to query: the element results of each block of cases are formed
+// once and the moments taken from them as they are formed; no result file
+// is written, and none is open once it has solved or failed to (a refused
+// call leaves an open result file as it was). The cases whose moments are
+// formed at a time are as many as keep them within budgetBytes (0 takes
+// 256 MiB), one at least. 11 without a problem, 10 for another kind of problem, 1 for a
 // null function or a budget below 0, 12 for a solve that fails or is
 // stopped (by the stop function or by the function's answer) and for a
 // plate whose records give no moments at its nodes, 26 for one that found
 // not enough memory (never 12 then).
-TARQ_API int ModelAPI_SolveProblemForPlates(long long budgetBytes, TarqPlateCaseFunction function);
+TARQ_API int ModelAPI_SolveProblemForPlates(long long budgetBytes, TarqPlateCaseFunction function,
+                                            void* context);
 // The result file stays open for the queries below until
 // ModelAPI_CloseResultFile, a new solve or a new problem.
 // Opens a result file through the attached problem's results (a problem

@@ -208,7 +208,8 @@ inline int ReadingBlock(int first, int count)
 // 24; it stops the solve at the case the input chose.
 inline int g_caseNodes = 0, g_casePlates = 0;
 inline double g_caseSum = 0;
-inline int TakingCase(int kase, const double* nodeValues, const double* nodeMoments, const double* plateMeans)
+inline int TakingCase(int kase, const double* nodeValues, const double* nodeMoments, const double* plateMeans,
+                      void*)
 {
   Require(kase == g_blocksSeen, "a case out of order");
   Require(nodeValues != nullptr && nodeMoments != nullptr && plateMeans != nullptr, "a case without values");
@@ -572,7 +573,8 @@ inline void Play(const std::uint8_t* data, std::size_t size,
         ModelAPI_IsOpenResultFile(&wasOpen);
         if (plates)
           code = run([&] {
-            return ModelAPI_SolveProblemForPlates(a[1] * 4096LL, a[3] % 5 == 0 ? nullptr : TakingCase);
+            return ModelAPI_SolveProblemForPlates(a[1] * 4096LL, a[3] % 5 == 0 ? nullptr : TakingCase,
+                                                  nullptr);
           });
         else
           code = run([&] {

@@ -20,6 +20,8 @@
 #include "platform/core/MessageSink.h"
 #include "slab/Model.h"
 #include "slab/SlabCatalogues.h"
+#include "slab/testing/ResultFilesRoad.h"
+#include "slab/testing/SolveSettings.h"
 #include "solver/core/TarqSolver.h"
 
 namespace SlabTest {
@@ -61,7 +63,7 @@ protected:
   {
     m_previousSink = Platform::SetMessageSink(&m_messages);
     // The tests follow every step the analysis tells, at any pace.
-    TOrvnProgressPace::SetInterval(0);
+    SetOrvnProgressPaceInterval(0);
     ReleaseSlabCatalogues();
     EnsureSlabCatalogues();
     ReleaseSlabStandards();
@@ -73,7 +75,7 @@ protected:
     SetSlabSolveWritesResultFiles(false);
     TOrvnGrid::SetElementSize(0.25);
     ReleaseSlabStandards();
-    TOrvnProgressPace::SetInterval(-1);
+    SetOrvnProgressPaceInterval(-1);
     Platform::SetMessageSink(m_previousSink);
   }
 

@@ -20,6 +20,7 @@
 #include "SlabAnalysisFixture.h"
 #include "slab/SolveMemory.h"
 #include "slab/SolverModel.h"
+#include "slab/testing/SolveSettings.h"
 #include "support/PeakSampler.h"
 #include "support/ScratchFolder.h"
 #include "support/ThisTestInAChild.h"

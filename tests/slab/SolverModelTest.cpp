@@ -35,6 +35,7 @@
 #include "slab/ProjectFile.h"
 #include "slab/TempFolder.h"
 #include "slab/ViewSetting.h"
+#include "support/Affinity.h"
 #include "support/ScratchFolder.h"
 #include "support/SmallDisk.h"
 #include "support/ThisTestInAChild.h"
@@ -1603,6 +1604,57 @@ TEST_F(CancelledAnalysis, WithoutFilesTheEnvelopesAreTheFilesOwn)
   EXPECT_TRUE(same(results.GetDZ().Max, m_model->Analysis.Formed->DZ.Max));
 }
 
+// The envelopes the solve forms share each case's plates and pier nodes
+// among the cores the process may use, each one's sums taken in the order
+// of the cases: narrowed to one core, and on all of them (twice), the slab
+// and pier envelopes hold the same bits. The mesh is fine enough for the
+// plates and nodes to be shared.
+TEST_F(CancelledAnalysis, TheEnvelopesAreTheSameOnOneCoreAndOnAll)
+{
+  m_model->AlternateLoads = 1;
+  m_model->SmoothMoments = 1;
+  m_model->SetMeshSize(0, 0.05);
+  const SAffinity affinity = ReadAffinity();
+  ASSERT_TRUE(affinity.read);
+  struct SFormed {
+    TOrvnDZPair dz;
+    TOrvnMomentSet moments;
+    TOrvnPierResults A, B;
+  };
+  auto solve = [&](const cpu_set_t& cores) {
+    EXPECT_TRUE(SetAffinity(cores));
+    Solve();
+    EXPECT_TRUE(SetAffinity(affinity.all));
+    SFormed formed;
+    if (m_model->Analysis.Formed) {
+      formed.dz = m_model->Analysis.Formed->DZ;
+      formed.moments = m_model->Analysis.Formed->Moments;
+    }
+    formed.A = m_piers.Factored;
+    formed.B = m_piers.Characteristic;
+    return formed;
+  };
+  auto same = [](const auto& a, const auto& b) {
+    return a.size() == b.size() &&
+           (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(a[0])) == 0);
+  };
+  const SFormed alone = solve(affinity.one);
+  ASSERT_GT(alone.dz.Max.size(), size_t(2 * 4096 * kSlabPointsPerPlate)) << "too few plates to share";
+  ASSERT_FALSE(alone.A.Envelopes[0].empty());
+  for (int run = 1; run <= 2; ++run) {
+    SCOPED_TRACE(testing::Message() << "every core, run " << run);
+    const SFormed shared = solve(affinity.all);
+    EXPECT_TRUE(same(shared.dz.Max, alone.dz.Max) && same(shared.dz.Min, alone.dz.Min));
+    for (size_t e = 0; e < alone.moments.Env.size(); ++e)
+      EXPECT_TRUE(same(shared.moments.Env[e], alone.moments.Env[e])) << "moments " << e;
+    for (const auto& [a, b] : {std::pair{&shared.A, &alone.A}, std::pair{&shared.B, &alone.B}}) {
+      for (size_t e = 0; e < a->Envelopes.size(); ++e)
+        EXPECT_TRUE(same(a->Envelopes[e], b->Envelopes[e])) << "pier envelope " << e;
+      EXPECT_TRUE(same(a->DeadDZ, b->DeadDZ) && same(a->WorstDZ, b->WorstDZ));
+    }
+  }
+}
+
 // Cancelled at the start of each stage and within the long ones: no
 // results (those of the last analysis go too), no pier verified, no result
 // file, no message, the project as it was; the next analysis runs whole.
@@ -1658,7 +1710,7 @@ TEST_F(CancelledAnalysis, LeavesNoResultsAndTheProjectUnchanged)
 TEST(ProgressPace, PassesAStageAtOnceAndItsStepsAtAPace)
 {
   using namespace std::chrono_literals;
-  TOrvnProgressPace::SetInterval(-1);
+  SetOrvnProgressPaceInterval(-1);
   struct TTarget : IOrvnProgress {
     bool Advance(EOrvnStage, int, int) override
     {
@@ -1720,7 +1772,7 @@ TEST(ProgressPace, WaitsAsTheUserReadsThem)
 TEST_F(SolverModelBuild, TheProgressComesAtAPaceTheWindowTakes)
 {
   using Clock = std::chrono::steady_clock;
-  TOrvnProgressPace::SetInterval(-1);
+  SetOrvnProgressPaceInterval(-1);
   ASSERT_EQ(m_model->Area.SetSize(16, 16), 1);
   m_model->DeadLoad = 5000;
   m_model->LiveLoad = 5000;

@@ -151,7 +151,7 @@ inline bool StopAtOnce()
   return true;
 }
 
-inline int KeepGoing(int, const double*, const double*, const double*)
+inline int KeepGoing(int, const double*, const double*, const double*, void*)
 {
   return 0;
 }
@@ -258,7 +258,7 @@ inline std::vector<Scenario> All()
          // Plane stress: membranes, which bend not.
          return then(Square(1, 1.0, false, 1, 1), [&] {
            ModelAPI_SetProblem(0, 0xffff);
-           return ModelAPI_SolveProblemForPlates(0, KeepGoing);
+           return ModelAPI_SolveProblemForPlates(0, KeepGoing, nullptr);
          });
        }},
       {"a graph file in a folder that is not there", 5, ModelAPI_FailureFileWrite,

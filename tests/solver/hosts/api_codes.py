@@ -96,14 +96,15 @@ def blocks(budget, function):
 
 
 # The case function of a solve for plates: one that reads on, one that stops.
-PlateCaseFunction = ctypes.CFUNCTYPE(c_int, c_int, ctypes.c_void_p, ctypes.c_void_p, ctypes.c_void_p)
-lib.ModelAPI_SolveProblemForPlates.argtypes = [ctypes.c_longlong, PlateCaseFunction]
-case_on = PlateCaseFunction(lambda kase, nodes, moments, means: 0)
-case_stop = PlateCaseFunction(lambda kase, nodes, moments, means: 1)
+PlateCaseFunction = ctypes.CFUNCTYPE(c_int, c_int, ctypes.c_void_p, ctypes.c_void_p, ctypes.c_void_p,
+                                     ctypes.c_void_p)
+lib.ModelAPI_SolveProblemForPlates.argtypes = [ctypes.c_longlong, PlateCaseFunction, ctypes.c_void_p]
+case_on = PlateCaseFunction(lambda kase, nodes, moments, means, context: 0)
+case_stop = PlateCaseFunction(lambda kase, nodes, moments, means, context: 1)
 
 
 def for_plates(budget, function):
-    return lib.ModelAPI_SolveProblemForPlates(budget, function)
+    return lib.ModelAPI_SolveProblemForPlates(budget, function, None)
 
 
 def left_open():

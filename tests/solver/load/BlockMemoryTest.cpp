@@ -133,7 +133,7 @@ int CountBlock(int first, int count)
   return 0;
 }
 
-int CountCase(int, const double*, const double*, const double*)
+int CountCase(int, const double*, const double*, const double*, void*)
 {
   ++g_cases;
   return 0;
@@ -161,7 +161,7 @@ void SolveUnderCap(const std::string& road, const char* answerPath, long room, c
   const std::string path = std::string(answerPath) + ".lsr";
   const auto start = std::chrono::steady_clock::now();
   const int code = road == "blocks"   ? api.solveInBlocks(kBudget, CountBlock)
-                   : road == "plates" ? api.solveForPlates(kBudget, CountCase)
+                   : road == "plates" ? api.solveForPlates(kBudget, CountCase, nullptr)
                                       : api.solve(path.c_str());
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   std::fprintf(answer, "%d %d %d %d %ld %.3f", code, g_blocks, g_cases, g_unread,

@@ -206,9 +206,11 @@ struct PlateCases {
 };
 PlateCases g_plateCases;
 
-int TakePlateCase(int kase, const double* nodeValues, const double* nodeMoments, const double* plateMeans)
+// The cases come to the record given as the solve's context.
+int TakePlateCase(int kase, const double* nodeValues, const double* nodeMoments, const double* plateMeans,
+                  void* context)
 {
-  PlateCases& s = g_plateCases;
+  PlateCases& s = *static_cast<PlateCases*>(context);
   s.cases.push_back(kase);
   std::vector<double> all(nodeValues, nodeValues + 6 * s.nodes);
   all.insert(all.end(), nodeMoments, nodeMoments + 3 * s.nodes);
@@ -216,7 +218,7 @@ int TakePlateCase(int kase, const double* nodeValues, const double* nodeMoments,
   s.values.push_back(std::move(all));
   double values[12];
   s.refused.push_back(s.api->nodeResult(0, 0, 0, values));
-  s.refused.push_back(s.api->solveForPlates(0, TakePlateCase));
+  s.refused.push_back(s.api->solveForPlates(0, TakePlateCase, &s));
   return int(s.cases.size()) == s.stopAt ? 1 : 0;
 }
 
@@ -572,7 +574,7 @@ TEST_F(BlockSolve, ForPlatesEveryCaseGivesTheFilesValues)
       }),
                 0);
       ASSERT_EQ(api.setProblem(0, 0xffff), 0);
-      ASSERT_EQ(api.solveForPlates(budget, TakePlateCase), 0);
+      ASSERT_EQ(api.solveForPlates(budget, TakePlateCase, &g_plateCases), 0);
       ASSERT_EQ(g_plateCases.cases.size(), size_t(n));
       for (int c = 0; c < n; ++c) {
         EXPECT_EQ(g_plateCases.cases[size_t(c)], c);
@@ -601,7 +603,7 @@ TEST_F(BlockSolve, ForPlatesStops)
   g_plateCases.plates = slab.plates;
   ASSERT_EQ(api.setProblem(0, 0xffff), 0);
   g_plateCases.stopAt = 2;
-  EXPECT_EQ(api.solveForPlates(1, TakePlateCase), 12);
+  EXPECT_EQ(api.solveForPlates(1, TakePlateCase, &g_plateCases), 12);
   EXPECT_EQ(g_plateCases.cases, (std::vector<int>{0, 1}));
   bool open = true;
   ASSERT_EQ(api.isOpen(&open), 0);
@@ -610,12 +612,12 @@ TEST_F(BlockSolve, ForPlatesStops)
   g_plateCases.stopAt = -1;
   g_plateCases.cases.clear();
   ASSERT_EQ(api.stopProcess([] { return true; }), 0);
-  EXPECT_EQ(api.solveForPlates(0, TakePlateCase), 12);
+  EXPECT_EQ(api.solveForPlates(0, TakePlateCase, &g_plateCases), 12);
   EXPECT_TRUE(g_plateCases.cases.empty());
   ASSERT_EQ(api.stopProcess(nullptr), 0);
 
   ASSERT_EQ(api.setProblem(0, 0xffff), 0);
-  EXPECT_EQ(api.solveForPlates(0, TakePlateCase), 0);
+  EXPECT_EQ(api.solveForPlates(0, TakePlateCase, &g_plateCases), 0);
   EXPECT_EQ(g_plateCases.cases.size(), size_t(kCases));
 }
 

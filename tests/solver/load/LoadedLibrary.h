@@ -27,7 +27,7 @@ private:
 // The block function of ModelAPI_SolveProblemInBlocks.
 using BlockFunction = int (*)(int, int);
 // The case function of ModelAPI_SolveProblemForPlates.
-using PlateCaseFunction = int (*)(int, const double*, const double*, const double*);
+using PlateCaseFunction = int (*)(int, const double*, const double*, const double*, void*);
 
 // The exports the tests call, each found by its name.
 struct Api {
@@ -61,7 +61,8 @@ struct Api {
         caseName(l.Function<int (*)(int, const char*)>("ModelAPI_SetLoadCaseName")),
         resultCases(l.Function<int (*)(int, int)>("ModelAPI_SetResultCases")),
         solveInBlocks(l.Function<int (*)(long long, BlockFunction)>("ModelAPI_SolveProblemInBlocks")),
-        solveForPlates(l.Function<int (*)(long long, PlateCaseFunction)>("ModelAPI_SolveProblemForPlates")),
+        solveForPlates(
+            l.Function<int (*)(long long, PlateCaseFunction, void*)>("ModelAPI_SolveProblemForPlates")),
         progress(l.Function<int (*)(void (*)(int, int))>("ModelAPI_SolveProgress")),
         stopProcess(l.Function<int (*)(bool (*)())>("ModelAPI_StopProcess")),
         isOpen(l.Function<int (*)(bool*)>("ModelAPI_IsOpenResultFile")),
@@ -105,7 +106,7 @@ struct Api {
   int (*caseName)(int, const char*);
   int (*resultCases)(int, int);
   int (*solveInBlocks)(long long, BlockFunction);
-  int (*solveForPlates)(long long, PlateCaseFunction);
+  int (*solveForPlates)(long long, PlateCaseFunction, void*);
   int (*progress)(void (*)(int, int));
   int (*stopProcess)(bool (*)());
   int (*isOpen)(bool*);
