@@ -252,7 +252,7 @@ TEST(BlockMemory, ManyCasesSolveInBlocksWithinLessThanAllAtOnceTake)
 // formed.
 int g_progress = -1, g_progressAtFirstCase = -1;
 
-int NoteFirstCase(int, const double*, const double*, const double*)
+int NoteFirstCase(int, const double*, const double*, const double*, void*)
 {
   if (g_cases++ == 0)
     g_progressAtFirstCase = g_progress;
@@ -283,7 +283,7 @@ TEST(BlockMemory, APassForPlatesIsBoundByItsBudgetAloneNotByAResultFile)
   ASSERT_EQ(api.progress([](int done, int) { g_progress = done; }), 0);
   g_cases = 0;
   g_progress = g_progressAtFirstCase = -1;
-  EXPECT_EQ(api.solveForPlates(8LL << 30, NoteFirstCase), 0);
+  EXPECT_EQ(api.solveForPlates(8LL << 30, NoteFirstCase, nullptr), 0);
   api.progress(nullptr);
   EXPECT_EQ(g_cases, floor.cases);
   // Each case solved, then formed: twice the cases.

@@ -482,7 +482,7 @@ TEST_F(BlockSolve, PastTheFileSizeLimitTheSolveFailsAndTheHostLivesOn)
   g_plateCases.nodes = slab.nodes;
   g_plateCases.plates = slab.plates;
   ASSERT_EQ(api.setProblem(0, 0xffff), 0);
-  ASSERT_EQ(api.solveForPlates(0, TakePlateCase), 0);
+  ASSERT_EQ(api.solveForPlates(0, TakePlateCase, &g_plateCases), 0);
   const std::vector<std::vector<double>> unlimited = g_plateCases.values;
   ASSERT_EQ(unlimited.size(), size_t(kCases));
   rlimit old = {};
@@ -509,7 +509,7 @@ TEST_F(BlockSolve, PastTheFileSizeLimitTheSolveFailsAndTheHostLivesOn)
   g_plateCases.values.clear();
   g_limitedOutput.clear();
   ASSERT_EQ(api.setProblem(0, 0xffff), 0);
-  EXPECT_EQ(api.solveForPlates(0, TakePlateCase), 0);
+  EXPECT_EQ(api.solveForPlates(0, TakePlateCase, &g_plateCases), 0);
   EXPECT_EQ(g_limitedOutput.find("ERRORE"), std::string::npos) << g_limitedOutput;
   ASSERT_EQ(g_plateCases.values.size(), size_t(kCases));
   for (int c = 0; c < kCases; ++c)
